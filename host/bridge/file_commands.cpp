@@ -1,0 +1,68 @@
+#include "host/bridge/file_commands.h"
+
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "host/bridge/base64.h"
+#include "host/bridge/safe_name.h"
+#include "host/platform/process.h"
+
+namespace domelia::bridge {
+
+namespace fs = std::filesystem;
+
+CommandResult save_local_file(const nlohmann::json& args, const FileCommandContext& context) {
+  if (!args.is_object()) return CommandResult::failure("Arguments invalides : un objet est attendu.");
+  std::string error;
+  auto folder_arg = text_argument(args, "dossierApp", false, error);
+  auto file_arg = text_argument(args, "nomFichier", false, error);
+  auto content_arg = text_argument(args, "contenuBase64", false, error);
+  if (!folder_arg || !file_arg || !content_arg) return CommandResult::failure(error);
+  bool open_after = false;
+  if (auto it = args.find("ouvrirApres"); it != args.end() && !it->is_null()) {
+    if (!it->is_boolean()) return CommandResult::failure("Argument invalide : ouvrirApres doit être vrai ou faux.");
+    open_after = it->get<bool>();
+  }
+
+  std::string folder = safe_name(*folder_arg, "TAVRIM");
+  std::string file = safe_name(*file_arg, "document-tavrim.pdf");
+  auto content = decode_base64(*content_arg);
+  if (!content) return CommandResult::failure(kInvalidBase64);
+
+  fs::path directory = platform::documents_base_folder(context.env) / folder;
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (ec) return CommandResult::failure("Création dossier impossible : " + ec.message());
+
+  fs::path path = directory / file;
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return CommandResult::failure("Écriture fichier impossible : " + std::string(std::strerror(errno)));
+    out.write(content->data(), static_cast<std::streamsize>(content->size()));
+    out.flush();
+    if (!out) return CommandResult::failure("Écriture fichier impossible : " + std::string(std::strerror(errno)));
+  }
+  if (open_after) platform::open_with_desktop(path.string());  // a failure to open stays silent
+  return CommandResult::success(path.string());
+}
+
+CommandResult open_external_url(const nlohmann::json& args) {
+  if (!args.is_object()) return CommandResult::failure("Arguments invalides : un objet est attendu.");
+  std::string error;
+  auto url = text_argument(args, "url", false, error);
+  if (!url) return CommandResult::failure(error);
+  if (url->rfind(kWhatsAppPrefix, 0) != 0) return CommandResult::failure(kExternalLinkRefused);
+  if (auto failure = platform::open_with_desktop(*url)) {
+    return CommandResult::failure("Ouverture externe impossible : " + *failure);
+  }
+  return CommandResult::success();
+}
+
+void register_file_commands(CommandRegistry& registry, FileCommandContext context) {
+  registry.add("hote", "enregistrer_fichier_local",
+               [context](const nlohmann::json& args) { return save_local_file(args, context); });
+  registry.add("hote", "ouvrir_url_externe", [](const nlohmann::json& args) { return open_external_url(args); });
+}
+
+}  // namespace domelia::bridge

@@ -1,0 +1,24 @@
+#pragma once
+// Host commands that leave the web engine: saving a file into Documents, opening WhatsApp.
+#include <filesystem>
+#include <string>
+
+#include "host/bridge/commands.h"
+#include "host/platform/folders.h"
+
+namespace domelia::bridge {
+
+inline constexpr const char* kWhatsAppPrefix = "https://wa.me/";
+inline constexpr const char* kExternalLinkRefused =
+    "Seule l'ouverture de WhatsApp demandée par l'utilisateur est autorisée.";
+
+struct FileCommandContext {
+  platform::EnvLookup env = platform::system_env();
+};
+
+CommandResult save_local_file(const nlohmann::json& args, const FileCommandContext& context);
+CommandResult open_external_url(const nlohmann::json& args);
+
+void register_file_commands(CommandRegistry& registry, FileCommandContext context = {});
+
+}  // namespace domelia::bridge

@@ -1,0 +1,49 @@
+#pragma once
+// The loopback server: the embedded interface for the window, and the bridge to the commands.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "host/assets/asset_store.h"
+#include "host/bridge/commands.h"
+#include "host/net/listener.h"
+
+namespace domelia::bridge {
+
+// Content-security policy sent with every interface file served to the window.
+extern const char* const kContentSecurityPolicy;
+
+class LocalRouter {
+ public:
+  LocalRouter(const assets::AssetStore& assets, const CommandRegistry& commands, std::string token,
+              std::uint16_t port)
+      : assets_(assets), commands_(commands), token_(std::move(token)), port_(port) {}
+  net::Response route(const net::Request& request) const;
+
+ private:
+  net::Response serve_asset(const net::Request& request) const;
+  const assets::AssetStore& assets_;
+  const CommandRegistry& commands_;
+  std::string token_;
+  std::uint16_t port_;
+};
+
+class LocalServer {
+ public:
+  // 127.0.0.1 only; port 0 lets the system choose.
+  static std::variant<std::unique_ptr<LocalServer>, std::string> start(const assets::AssetStore& assets,
+                                                                       const CommandRegistry& commands,
+                                                                       std::string token, std::uint16_t port);
+  std::uint16_t port() const { return listener_->port(); }
+  const std::string& token() const { return token_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/#jeton=" + token_; }
+  void stop();
+
+ private:
+  std::unique_ptr<net::Listener> listener_;
+  std::shared_ptr<LocalRouter> router_;  // shared with connection threads still running
+  std::string token_;
+};
+
+}  // namespace domelia::bridge

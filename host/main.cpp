@@ -1,0 +1,119 @@
+// The desktop host: one window showing the embedded interface, and the local bridge behind it.
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <pthread.h>
+#include <signal.h>
+#include <system_error>
+
+#include "core/security/token.h"
+#include "host/app_identity.h"
+#include "host/assets/asset_store.h"
+#include "host/bridge/commands.h"
+#include "host/bridge/file_commands.h"
+#include "host/bridge/local_server.h"
+#include "host/options.h"
+#include "host/platform/folders.h"
+#include "host/platform/process.h"
+#include "host/window/window.h"
+
+namespace {
+
+struct AppContext {
+  domelia::Options options;
+  std::filesystem::path data_folder;
+  std::unique_ptr<domelia::bridge::CommandRegistry> commands;
+  std::string token;
+  std::string error;
+};
+
+// Everything the window needs, built before it opens.
+void build_context(void* raw) {
+  auto* context = static_cast<AppContext*>(raw);
+  try {
+    context->commands = std::make_unique<domelia::bridge::CommandRegistry>();
+    domelia::bridge::register_file_commands(*context->commands);
+    context->token = domelia::security::new_token();
+    (void)domelia::assets::AssetStore::embedded();
+  } catch (const std::exception& e) {
+    context->error = e.what();
+  }
+}
+
+void wait_for_interrupt(const sigset_t& signals) {
+  int received = 0;
+  sigwait(&signals, &received);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = domelia::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::cerr << error << "\n" << domelia::kUsage;
+    return 2;
+  }
+  if (options->help) {
+    std::cout << domelia::kUsage;
+    return 0;
+  }
+
+  AppContext context;
+  context.options = *options;
+  auto env = domelia::platform::system_env();
+  context.data_folder = options->data_folder.empty() ? domelia::platform::default_data_folder(env)
+                                                     : std::filesystem::path(options->data_folder);
+  std::error_code ec;
+  std::filesystem::create_directories(context.data_folder, ec);
+  if (ec) {
+    std::cerr << "Dossier de données inaccessible : " << context.data_folder.string() << " (" << ec.message()
+              << ")\n";
+    return 1;
+  }
+
+  if (!domelia::platform::run_on_large_stack(build_context, &context)) {
+    std::cerr << "unable to create thread with 8MiB stack\n";
+    return 1;
+  }
+  if (!context.error.empty()) {
+    std::cerr << "Erreur au démarrage de l'application TAVRIM: " << context.error << "\n";
+    return 1;
+  }
+
+  const bool browser = options->browser_mode || !domelia::window::available() || !domelia::window::display_present();
+  sigset_t signals;
+  sigemptyset(&signals);
+  if (browser) {
+    // Blocked before any thread starts, so that only the main thread receives Ctrl-C.
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  }
+
+  auto started = domelia::bridge::LocalServer::start(domelia::assets::AssetStore::embedded(), *context.commands,
+                                                     context.token, options->local_port);
+  if (auto* failure = std::get_if<std::string>(&started)) {
+    std::cerr << "Erreur au démarrage de l'application TAVRIM: " << *failure << "\n";
+    return 1;
+  }
+  auto& server = std::get<0>(started);
+
+  if (browser) {
+    std::cout << "Ouvrez " << server->url() << std::endl;
+    wait_for_interrupt(signals);
+    server->stop();
+    return 0;
+  }
+
+  domelia::window::WindowConfig config;
+  config.url = server->url();
+  config.data_directory = context.data_folder.string();
+  if (auto failure = domelia::window::run(config)) {
+    std::cerr << "Erreur au démarrage de l'application TAVRIM: " << *failure << "\n";
+    return 1;
+  }
+  // Closing the window ends the process; nothing is written at exit.
+  std::_Exit(0);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// One HTTP/1.1 request per connection: the pure parts (parsing the head, writing the answer).
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace domelia::net {
+
+inline constexpr std::size_t kHeaderLimit = 65535;
+inline constexpr std::size_t kBodyLimit = 4194304;
+inline constexpr std::size_t kReadChunk = 4096;
+
+struct Request {
+  std::string method;  // exactly as received
+  std::string path;    // before the first "?", percent-decoded, valid UTF-8
+  std::string query;   // after the first "?", raw
+  std::string token;   // bearer token, trimmed; empty when absent
+  std::map<std::string, std::string> headers;  // lower-case names, last occurrence wins
+  std::string body;
+  std::size_t content_length = 0;  // declared, capped at kBodyLimit
+
+  std::string header(const std::string& name) const;
+};
+
+struct Response {
+  int status = 200;
+  std::string content_type = "text/plain; charset=utf-8";
+  std::string body;
+  // Only the loopback server adds headers (its content-security policy); the Wi-Fi server never does.
+  std::vector<std::pair<std::string, std::string>> extra_headers;
+  // HEAD: the head of the GET answer, body left out.
+  bool omit_body = false;
+};
+
+std::string status_text(int status);
+std::string percent_decode(std::string_view raw);
+// Invalid UTF-8 sequences replaced by U+FFFD.
+std::string sanitize_utf8(std::string_view bytes);
+std::size_t parse_content_length(std::string_view value);
+std::string bearer_token(std::string_view value);
+std::string trim(std::string_view s);
+
+// Parses the header section (without the final blank line). nullopt: close without reply.
+std::optional<Request> parse_head(std::string_view head);
+
+std::string compact_json(const nlohmann::json& value);
+Response json_response(int status, const nlohmann::json& value);
+Response text_response(int status, std::string text);
+std::string serialize(const Response& r);
+
+}  // namespace domelia::net

@@ -1,0 +1,219 @@
+#include "host/net/listener.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "host/test_support/http_client.h"
+
+using namespace domelia;
+using namespace std::chrono_literals;
+using testkit::http_exchange;
+
+namespace {
+
+// A port that is free right now (bound then released).
+std::uint16_t free_port() {
+  std::string error;
+  auto s = platform::Socket::listen_tcp("127.0.0.1", 0, error);
+  return *s->local_port(error);
+}
+
+// Answers with what the listener understood of the request.
+net::Response echo(const net::Request& r) {
+  return net::json_response(200, {{"method", r.method},
+                                  {"path", r.path},
+                                  {"query", r.query},
+                                  {"token", r.token},
+                                  {"body", r.body},
+                                  {"length", r.content_length}});
+}
+
+std::unique_ptr<net::Listener> start_echo(net::ListenOptions o = {}) {
+  o.address = "127.0.0.1";
+  if (o.requested_port == 0 && o.tries > 0) o.default_port = free_port();
+  auto opened = net::Listener::open(o);
+  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<net::Listener>>(opened));
+  auto l = std::move(std::get<0>(opened));
+  l->start(echo);
+  return l;
+}
+
+nlohmann::json body_of(const testkit::RawAnswer& a) { return nlohmann::json::parse(a.body); }
+
+}  // namespace
+
+TEST(ListenerPorts, RequestedZeroTakesTheDefaultPortWhenFree) {
+  net::ListenOptions o;
+  o.address = "127.0.0.1";
+  o.default_port = free_port();
+  auto l = std::get<0>(net::Listener::open(o));
+  EXPECT_EQ(l->port(), o.default_port);
+}
+
+TEST(ListenerPorts, TakenPortsAreSkippedThenTheSystemChooses) {
+  // Occupy ten consecutive ports, starting from a free one.
+  std::vector<platform::Socket> held;
+  std::uint16_t first = 0;
+  std::string error;
+  for (int attempt = 0; attempt < 20 && held.size() < 10; ++attempt) {
+    held.clear();
+    first = free_port();
+    if (first > 65000) continue;
+    for (int i = 0; i < 10; ++i) {
+      auto s = platform::Socket::listen_tcp("127.0.0.1", static_cast<std::uint16_t>(first + i), error);
+      if (!s) break;
+      held.push_back(std::move(*s));
+    }
+  }
+  ASSERT_EQ(held.size(), 10u);
+
+  net::ListenOptions o;
+  o.address = "127.0.0.1";
+  o.requested_port = static_cast<std::uint16_t>(first + 5);
+  auto partly = std::get<0>(net::Listener::open(o));
+  EXPECT_GE(partly->port(), first + 10);  // the five taken ones are skipped silently
+
+  o.requested_port = first;
+  auto l = std::get<0>(net::Listener::open(o));
+  EXPECT_TRUE(l->port() < first || l->port() >= first + 10) << l->port();
+  l->start(echo);
+  auto a = http_exchange(l->port(), "GET /x HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(a.status, 200);
+
+  o.system_fallback = false;
+  o.requested_port = first;
+  o.tries = 1;
+  auto refused = net::Listener::open(o);
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(std::get<std::string>(refused).rfind("Impossible d'ouvrir le port Wi-Fi local : ", 0), 0u);
+}
+
+TEST(ListenerRequests, ParsesTheRequestAsTheHouseRulesSay) {
+  auto l = start_echo();
+  struct Case {
+    const char* name;
+    std::string request;
+    nlohmann::json expected;  // members that must match
+  };
+  std::vector<Case> cases = {
+      {"percent-decoded path, raw query", "GET /rejoindre%2Dequipe?a=%2D+b HTTP/1.1\r\n\r\n",
+       {{"path", "/rejoindre-equipe"}, {"query", "a=%2D+b"}}},
+      {"plus is a space, lone percent kept", "GET /a+b%zz%4 HTTP/1.1\r\n\r\n", {{"path", "/a b%zz%4"}}},
+      {"invalid UTF-8 replaced", "GET /x%FFy HTTP/1.1\r\n\r\n", {{"path", "/x\xEF\xBF\xBDy"}}},
+      {"method kept as sent", "get / HTTP/1.1\r\n\r\n", {{"method", "get"}}},
+      {"lower-case bearer", "GET / HTTP/1.1\r\nAuthorization: bearer abc\r\n\r\n", {{"token", "abc"}}},
+      {"bearer trimmed", "GET / HTTP/1.1\r\nauthorization:   Bearer   xyz  \r\n\r\n", {{"token", "xyz"}}},
+      {"basic gives none", "GET / HTTP/1.1\r\nAuthorization: Basic abc\r\n\r\n", {{"token", ""}}},
+      {"bearer alone gives none", "GET / HTTP/1.1\r\nAuthorization: Bearer\r\n\r\n", {{"token", ""}}},
+      {"last header wins", "GET / HTTP/1.1\r\nAuthorization: Bearer a\r\nAUTHORIZATION: Bearer b\r\n\r\n",
+       {{"token", "b"}}},
+      {"12abc counts as 0", "POST / HTTP/1.1\r\nContent-Length: 12abc\r\n\r\nhello", {{"length", 0}, {"body", ""}}},
+      {"plus sign allowed", "POST / HTTP/1.1\r\nContent-Length: +5\r\n\r\nhello world", {{"body", "hello"}}},
+      {"overflow counts as 0", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\nabc",
+       {{"length", 0}}},
+      {"huge length capped", "POST / HTTP/1.1\r\nContent-Length: 5000000\r\n\r\n", {{"length", 4194304}}},
+      {"line without colon ignored", "POST / HTTP/1.1\r\nnonsense\r\nContent-Length: 2\r\n\r\nokay",
+       {{"body", "ok"}}},
+  };
+  for (const auto& c : cases) {
+    auto a = http_exchange(l->port(), c.request, 8000);
+    ASSERT_EQ(a.status, 200) << c.name;
+    auto got = body_of(a);
+    for (auto& [k, v] : c.expected.items()) EXPECT_EQ(got[k], v) << c.name << " / " << k;
+  }
+}
+
+TEST(ListenerRequests, EveryAnswerClosesAndForbidsCaching) {
+  auto l = start_echo();
+  auto a = http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(a.headers["Connection"], "close");
+  EXPECT_EQ(a.headers["Cache-Control"], "no-store");
+  EXPECT_EQ(a.headers["Content-Type"], "application/json; charset=utf-8");
+  EXPECT_EQ(a.headers.size(), 4u);  // plus Content-Length, nothing else
+  EXPECT_EQ(std::stoul(a.headers["Content-Length"]), a.body.size());
+  // Members in ascending key order, compact.
+  EXPECT_EQ(a.body.rfind("{\"body\":\"\",\"length\":0,\"method\":\"GET\"", 0), 0u) << a.body;
+}
+
+TEST(ListenerRequests, MalformedRequestsAreClosedWithoutReply) {
+  auto l = start_echo();
+  for (std::string request : {std::string("GET\r\n\r\n"), std::string("\r\n\r\n"),
+                              std::string(70000, 'a')}) {
+    auto a = http_exchange(l->port(), request, 8000);
+    EXPECT_FALSE(a.replied) << request.substr(0, 20);
+    EXPECT_TRUE(a.raw.empty());
+  }
+  // A head that ends within the limit is still read.
+  std::string big = "GET / HTTP/1.1\r\nX-Pad: " + std::string(60000, 'b') + "\r\n\r\n";
+  EXPECT_EQ(http_exchange(l->port(), big).status, 200);
+}
+
+TEST(ListenerRequests, RequestSplitAcrossSegmentsIsReadWhole) {
+  auto l = start_echo();
+  auto s = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  ASSERT_TRUE(s);
+  for (std::string piece : {"POST /sp", "lit HTTP/1.1\r\nContent-Len", "gth: 11\r\n\r", "\nhello", " world"}) {
+    s->send_all(piece);
+    std::this_thread::sleep_for(150ms);
+  }
+  auto a = testkit::parse_answer(testkit::read_all(*s, 8000));
+  ASSERT_EQ(a.status, 200);
+  EXPECT_EQ(body_of(a)["path"], "/split");
+  EXPECT_EQ(body_of(a)["body"], "hello world");
+}
+
+TEST(ListenerRequests, SilentClientIsDroppedAfterFiveSecondsWhileOthersAreServed) {
+  auto l = start_echo();
+  auto silent = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  ASSERT_TRUE(silent);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(http_exchange(l->port(), "GET /other HTTP/1.1\r\n\r\n").status, 200);
+  std::string got = testkit::read_all(*silent, 9000);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(got.empty());
+  EXPECT_GE(waited, 4500ms);
+  EXPECT_LT(waited, 8000ms);
+}
+
+TEST(ListenerRequests, ConnectionsBeyondTheBoundAreClosedAtOnce) {
+  net::ListenOptions o;
+  o.max_connections = 2;
+  o.io_timeout_ms = 1500;
+  auto l = start_echo(o);
+  auto a = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  auto b = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(l->active_connections(), 2u);
+  auto start = std::chrono::steady_clock::now();
+  auto third = http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n", 3000);
+  EXPECT_FALSE(third.replied);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+  // Once the silent ones time out, the server serves again.
+  std::this_thread::sleep_for(1800ms);
+  EXPECT_EQ(http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n").status, 200);
+}
+
+TEST(ListenerLifecycle, StopEndsTheLoopAndFreesThePort) {
+  auto l = start_echo();
+  auto port = l->port();
+  l->request_stop();
+  auto start = std::chrono::steady_clock::now();
+  l->wait_stopped();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_FALSE(platform::Socket::connect_tcp("127.0.0.1", port).has_value());
+}
+
+TEST(LanProbe, AcceptsOnlyRoutableIpv4) {
+  struct Case {
+    const char* address;
+    bool ok;
+  } cases[] = {{"192.168.1.23", true}, {"10.0.0.5", true},     {"127.0.0.1", false},
+               {"127.1.2.3", false},   {"0.0.0.0", false},     {"169.254.10.2", false},
+               {"", false},            {"fe80::1", false}};
+  for (auto& c : cases) EXPECT_EQ(net::acceptable_lan_address(c.address), c.ok) << c.address;
+  std::string probed = net::probe_lan_address();
+  EXPECT_TRUE(probed == "127.0.0.1" || net::acceptable_lan_address(probed)) << probed;
+}

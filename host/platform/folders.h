@@ -1,0 +1,27 @@
+#pragma once
+// Where the program keeps its data and where it saves the user's documents.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace domelia::platform {
+
+// Reads an environment variable; empty values count as unset.
+using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
+EnvLookup system_env();
+
+// Data folder: LOCALAPPDATA\TAVRIM\com.tavrim.domelia on Windows,
+// $XDG_DATA_HOME (else ~/.local/share)/TAVRIM/com.tavrim.domelia on Linux.
+std::filesystem::path default_data_folder(const EnvLookup& env);
+
+// Base folder for saved documents: USERPROFILE\Documents, else LOCALAPPDATA,
+// else (Linux) the XDG documents folder, else the temporary folder.
+std::filesystem::path documents_base_folder(const EnvLookup& env);
+
+// Folder for small runtime state: LOCALAPPDATA on Windows; $XDG_DATA_HOME or ~/.local/share on Linux.
+std::filesystem::path local_app_data(const EnvLookup& env);
+
+std::filesystem::path temporary_folder();
+
+}  // namespace domelia::platform

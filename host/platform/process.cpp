@@ -1,0 +1,66 @@
+#include "host/platform/process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace domelia::platform {
+
+std::optional<std::string> start_detached(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) return std::string(std::strerror(rc));
+  // Reap it in the background so that no zombie is left; nobody waits on the caller's side.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return std::nullopt;
+}
+
+std::optional<std::string> open_with_desktop(const std::string& target) {
+#ifdef _WIN32
+  return start_detached("cmd", {"/C", "start", "", target});
+#else
+  const char* opener = std::getenv("DOMELIA_OUVREUR");
+  return start_detached(opener && *opener ? opener : "xdg-open", {target});
+#endif
+}
+
+namespace {
+struct Trampoline {
+  void (*body)(void*);
+  void* context;
+};
+void* trampoline(void* p) {
+  auto* t = static_cast<Trampoline*>(p);
+  t->body(t->context);
+  return nullptr;
+}
+}  // namespace
+
+bool run_on_large_stack(void (*body)(void*), void* context) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_attr_setstacksize(&attr, 8u * 1024u * 1024u);
+  Trampoline t{body, context};
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, trampoline, &t);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return false;
+  pthread_join(thread, nullptr);
+  return true;
+}
+
+}  // namespace domelia::platform

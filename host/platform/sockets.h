@@ -1,0 +1,52 @@
+#pragma once
+// Thin wrapper over the system's TCP/UDP sockets: the only place that includes socket headers.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace domelia::platform {
+
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(int fd) : fd_(fd) {}
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  Socket(Socket&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Socket& operator=(Socket&& o) noexcept;
+  ~Socket() { close(); }
+
+  bool valid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  void close();
+
+  // Listening TCP socket on an IPv4 address; error text on failure.
+  static std::optional<Socket> listen_tcp(const std::string& address, std::uint16_t port, std::string& error);
+  // Port of the socket's local address, or error text.
+  std::optional<std::uint16_t> local_port(std::string& error) const;
+  bool set_nonblocking(std::string& error);
+
+  enum class AcceptStatus { accepted, none_pending, failed };
+  AcceptStatus accept(Socket& out) const;
+
+  // Blocking mode with read and write timeouts (failures ignored, as they are harmless).
+  void set_blocking_with_timeouts(std::chrono::milliseconds read, std::chrono::milliseconds write);
+
+  // > 0 bytes read, 0 peer closed, < 0 error or timeout.
+  long receive(char* buffer, std::size_t size);
+  // Sends everything unless an error or timeout stops it; false then.
+  bool send_all(std::string_view data);
+
+  // Client side, for tests and benchmarks.
+  static std::optional<Socket> connect_tcp(const std::string& address, std::uint16_t port);
+
+ private:
+  int fd_ = -1;
+};
+
+// Local IPv4 address the system would use to reach `target` (UDP "connect", nothing is sent).
+std::optional<std::string> outgoing_ipv4_for(const std::string& target, std::uint16_t port);
+
+}  // namespace domelia::platform

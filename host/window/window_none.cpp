@@ -1,0 +1,12 @@
+// Build without a web view: the program runs in browser mode only.
+#include "host/window/window.h"
+
+namespace domelia::window {
+
+bool available() { return false; }
+bool display_present() { return false; }
+std::optional<std::string> run(const WindowConfig&, const WindowProbe*) {
+  return std::string("aucune fenêtre disponible dans cette version");
+}
+
+}  // namespace domelia::window
