@@ -1,0 +1,84 @@
+// Starts the real program in browser mode with its own temporary folders, and a Chromium to drive it.
+import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium, type Browser } from 'playwright-core';
+
+export const RACINE = resolve(import.meta.dirname, '..');
+export const BINAIRE = process.env.DOMELIA_BINAIRE ?? join(RACINE, 'build', 'cpp', 'host', 'domelia');
+
+export interface Programme {
+  processus: ChildProcess;
+  port: number;
+  jeton: string;
+  adresse: string;
+  dossier: string;
+  profil: string;
+  arreter(): Promise<void>;
+}
+
+export async function demarrerProgramme(options: { args?: string[] } = {}): Promise<Programme> {
+  const dossier = mkdtempSync(join(tmpdir(), 'domelia-e2e-'));
+  const profil = join(dossier, 'profil');
+  mkdirSync(profil);
+  const processus = spawn(BINAIRE, ['--navigateur', '--donnees', join(dossier, 'donnees'), ...(options.args ?? [])], {
+    env: {
+      PATH: process.env.PATH ?? '/usr/bin:/bin',
+      HOME: join(dossier, 'maison'),
+      USERPROFILE: profil,
+      XDG_DATA_HOME: join(dossier, 'xdg'),
+      DOMELIA_OUVREUR: '/bin/true',
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let sortie = '';
+  const ligne = await new Promise<string>((ok, echec) => {
+    const delai = setTimeout(() => echec(new Error(`programme muet : ${sortie}`)), 15_000);
+    processus.stdout!.on('data', (d) => {
+      sortie += d.toString();
+      const m = sortie.match(/^Ouvrez (\S+)$/m);
+      if (m) {
+        clearTimeout(delai);
+        ok(m[1]);
+      }
+    });
+    processus.stderr!.on('data', (d) => (sortie += d.toString()));
+    processus.on('exit', (code) => echec(new Error(`programme arrêté (${code}) : ${sortie}`)));
+  });
+  const m = ligne.match(/^http:\/\/127\.0\.0\.1:(\d+)\/#jeton=([0-9a-f]{64})$/);
+  if (!m) throw new Error(`adresse inattendue : ${ligne}`);
+  return {
+    processus,
+    port: Number(m[1]),
+    jeton: m[2],
+    adresse: ligne,
+    dossier,
+    profil,
+    async arreter() {
+      if (processus.exitCode === null) {
+        const fin = new Promise((ok) => processus.once('exit', ok));
+        processus.kill('SIGINT');
+        await fin;
+      }
+      rmSync(dossier, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function lancerChromium(): Promise<Browser> {
+  const executable = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  return chromium.launch({
+    executablePath: executable,
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what the project needs and is missing: Debian packages, then the npm packages of the lock file.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+paquets=(
+  build-essential cmake pkg-config
+  libsqlite3-dev libssl-dev nlohmann-json3-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libwebkit2gtk-4.1-dev xvfb xauth
+  chromium
+)
+command -v node >/dev/null 2>&1 || paquets+=(nodejs npm)
+command -v npm >/dev/null 2>&1 || paquets+=(npm)
+
+manquants=()
+for p in "${paquets[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    manquants+=("$p")
+  fi
+done
+
+if ((${#manquants[@]})); then
+  echo "Installation des paquets Debian manquants : ${manquants[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}" >/dev/null
+fi
+
+# npm packages: exactly the lock file, again whenever it changed.
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  echo "Installation des paquets npm (npm ci)"
+  npm ci --no-audit --no-fund --loglevel=error
+fi

@@ -1,0 +1,41 @@
+import { defineConfig, type Plugin } from 'vite';
+import preact from '@preact/preset-vite';
+import { readdirSync, readFileSync, statSync, existsSync } from 'node:fs';
+import { join, relative, resolve } from 'node:path';
+
+const racine = resolve(import.meta.dirname);
+const dossierAssets = join(racine, 'assets');
+
+// The icons, logos and favicon are served by path (icones/<nom>.svg, medias/logos/...):
+// copy them as they are next to the built bundle.
+function copierMedias(): Plugin {
+  const sources = ['favicon.svg', 'icones', 'medias'];
+  const lister = (chemin: string): string[] =>
+    statSync(chemin).isDirectory() ? readdirSync(chemin).flatMap((n) => lister(join(chemin, n))) : [chemin];
+  return {
+    name: 'domelia-medias',
+    generateBundle() {
+      for (const source of sources) {
+        const chemin = join(dossierAssets, source);
+        if (!existsSync(chemin)) continue;
+        for (const fichier of lister(chemin)) {
+          this.emitFile({ type: 'asset', fileName: relative(dossierAssets, fichier), source: readFileSync(fichier) });
+        }
+      }
+    },
+  };
+}
+
+export default defineConfig({
+  root: join(racine, 'ui'),
+  base: '/',
+  publicDir: false,
+  plugins: [preact(), copierMedias()],
+  build: {
+    outDir: join(racine, 'build', 'ui'),
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    sourcemap: false,
+    target: 'es2020',
+  },
+});
