@@ -25,6 +25,7 @@ struct Request {
   std::map<std::string, std::string> headers;  // lower-case names, last occurrence wins
   std::string body;
   std::size_t content_length = 0;  // declared, capped at kBodyLimit
+  std::string peer_address;        // dotted IPv4 address of the client; empty when unknown
 
   std::string header(const std::string& name) const;
 };

@@ -58,7 +58,9 @@ void Listener::accept_loop(std::shared_ptr<State> state, platform::Socket socket
     platform::Socket client;
     switch (socket.accept(client)) {
       case platform::Socket::AcceptStatus::none_pending:
-        std::this_thread::sleep_for(30ms);
+        // The 30 ms pause, cut short as soon as a connection arrives: the window's every command
+        // goes through here and must not wait for the end of a pause.
+        socket.wait_readable(30ms);
         continue;
       case platform::Socket::AcceptStatus::failed:
         std::this_thread::sleep_for(60ms);
@@ -116,6 +118,7 @@ void Listener::handle_connection(std::shared_ptr<State> state, platform::Socket 
   socket.set_blocking_with_timeouts(timeout, timeout);
   auto request = read_request(socket);
   if (!request) return;
+  request->peer_address = socket.peer_address();
   Response response;
   try {
     response = state->router(*request);

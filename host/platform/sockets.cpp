@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -94,6 +95,20 @@ Socket::AcceptStatus Socket::accept(Socket& out) const {
   }
   if (errno == EAGAIN || errno == EWOULDBLOCK) return AcceptStatus::none_pending;
   return AcceptStatus::failed;
+}
+
+bool Socket::wait_readable(std::chrono::milliseconds timeout) const {
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
+}
+
+std::string Socket::peer_address() const {
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET) return {};
+  char text[INET_ADDRSTRLEN] = {};
+  if (!::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text)) return {};
+  return text;
 }
 
 void Socket::set_blocking_with_timeouts(std::chrono::milliseconds read, std::chrono::milliseconds write) {

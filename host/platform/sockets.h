@@ -30,6 +30,10 @@ class Socket {
 
   enum class AcceptStatus { accepted, none_pending, failed };
   AcceptStatus accept(Socket& out) const;
+  // Waits until a connection is pending (or data can be read) or the timeout passes.
+  bool wait_readable(std::chrono::milliseconds timeout) const;
+  // Dotted IPv4 address of the connected peer; empty when unknown.
+  std::string peer_address() const;
 
   // Blocking mode with read and write timeouts (failures ignored, as they are harmless).
   void set_blocking_with_timeouts(std::chrono::milliseconds read, std::chrono::milliseconds write);

@@ -1,0 +1,45 @@
+// Loopback bridge throughput: a small JSON command answered over a fresh connection each time,
+// as the interface calls it.
+#include <benchmark/benchmark.h>
+
+#include "host/assets/asset_store.h"
+#include "host/bridge/local_server.h"
+#include "host/test_support/http_client.h"
+
+using namespace domelia;
+
+namespace {
+
+struct Bridge {
+  bridge::CommandRegistry commands;
+  std::unique_ptr<bridge::LocalServer> server;
+  std::string request;
+  Bridge() {
+    commands.add("hote", "etat", [](const nlohmann::json&) {
+      return bridge::CommandResult::success({{"actif", false}, {"port", 47820}, {"revision", 1}});
+    });
+    auto started = bridge::LocalServer::start(assets::AssetStore::embedded(), commands, std::string(64, 'c'), 0);
+    server = std::move(std::get<0>(started));
+    request = testkit::post_json("/api/hote/etat", "{}", server->port(), server->token());
+  }
+};
+
+Bridge& shared_bridge() {
+  static Bridge b;
+  return b;
+}
+
+void BM_LoopbackSmallJson(benchmark::State& state) {
+  Bridge& b = shared_bridge();
+  for (auto _ : state) {
+    auto answer = testkit::http_exchange(b.server->port(), b.request);
+    if (answer.status != 200) state.SkipWithError("answer is not 200");
+    benchmark::DoNotOptimize(answer.body);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoopbackSmallJson)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
+BENCHMARK_MAIN();
