@@ -1,0 +1,25 @@
+import { describe, expect, it } from 'vitest';
+import { formaterMontant, paysParCode, structureDepuis } from './montant';
+
+describe('amount format', () => {
+  it.each([
+    [1234567, 'FCFA', '1 234 567 FCFA'],
+    [-1500, 'FCFA', '-1 500 FCFA'],
+    [0, 'CDF', '0 CDF'],
+    [999.5, 'FCFA', '1 000 FCFA'],
+    [-2.5, 'FCFA', '-2 FCFA'],
+    ['4500', 'FCFA', '4 500 FCFA'],
+    ['abc', 'FCFA', '0 FCFA'],
+    [null, 'FCFA', '0 FCFA'],
+    [Number.NaN, 'FCFA', '0 FCFA'],
+  ])('%j %s → %s', (v, devise, attendu) => expect(formaterMontant(v, devise)).toBe(attendu));
+});
+
+describe('countries and profile', () => {
+  it('falls back to the third country and overlays stored values', () => {
+    expect(paysParCode('XX').nom).toBe('République du Congo');
+    expect(paysParCode('CD').deviseAffichee).toBe('CDF');
+    expect(structureDepuis({ nomOrganisme: 'Famille Mbemba' }).villeSignature).toBe('Brazzaville');
+    expect(structureDepuis('pas un objet').nomOrganisme).toBe('Mon Entreprise');
+  });
+});
