@@ -1,0 +1,25 @@
+// What the shell hands to the module screen, and what the module screen tells the shell.
+import type { DefinitionModule } from '../core/catalogue';
+import type { SourceDonnees } from '../data/source';
+import type { ProfilStructure } from '../lib/montant';
+import type { Permissions } from '../security/permissions';
+
+export type VueModule = 'liste' | 'formulaire' | 'fiche';
+
+export interface ProprietesEcranModule {
+  module: DefinitionModule;
+  source: SourceDonnees;
+  /** identifiant of the current account (journal entries, tombstones). */
+  identifiant: string;
+  permissions: Permissions;
+  structure: ProfilStructure;
+  /** Currency of the structure profile, e.g. "FCFA". */
+  devise: string;
+  formation: boolean;
+  /** Phone layout of the shell (narrow window, or a phone held sideways). */
+  telephone: boolean;
+  onVue(vue: VueModule): void;
+  onFormulaireModifie(modifie: boolean): void;
+  onDonneesChangees(): void;
+  onDemarrerFormation?(): void;
+}
