@@ -16,6 +16,8 @@
 #include "host/options.h"
 #include "host/platform/folders.h"
 #include "host/platform/process.h"
+#include "host/wifi/commands.h"
+#include "host/wifi/runtime.h"
 #include "host/window/window.h"
 
 namespace {
@@ -26,6 +28,8 @@ struct AppContext {
   std::unique_ptr<domelia::bridge::CommandRegistry> commands;
   std::string token;
   std::string error;
+  std::shared_ptr<domelia::wifi::WifiRuntime> wifi_runtime;  // the one per process
+  std::unique_ptr<domelia::wifi::WifiServer> wifi_server;
 };
 
 // Everything the window needs, built before it opens.
@@ -34,6 +38,9 @@ void build_context(void* raw) {
   try {
     context->commands = std::make_unique<domelia::bridge::CommandRegistry>();
     domelia::bridge::register_file_commands(*context->commands);
+    context->wifi_server =
+        std::make_unique<domelia::wifi::WifiServer>(context->wifi_runtime, domelia::assets::AssetStore::embedded());
+    domelia::wifi::register_wifi_commands(*context->commands, *context->wifi_server);
     context->token = domelia::security::new_token();
     (void)domelia::assets::AssetStore::embedded();
   } catch (const std::exception& e) {
@@ -73,6 +80,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  context.wifi_runtime = std::make_shared<domelia::wifi::WifiRuntime>(domelia::platform::local_app_data(env));
   if (!domelia::platform::run_on_large_stack(build_context, &context)) {
     std::cerr << "unable to create thread with 8MiB stack\n";
     return 1;

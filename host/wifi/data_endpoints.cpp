@@ -1,0 +1,133 @@
+// Endpoints that work on the data: read the whole copy, write one operation.
+#include <algorithm>
+#include <limits>
+
+#include "host/wifi/protocol.h"
+
+namespace domelia::wifi {
+
+namespace {
+net::Response session_refused(const SessionCheck& check) { return api_error(401, check.error); }
+
+void remove_tombstones(Json& tombstones, const std::string& table, const std::string& id) {
+  tombstones.erase(std::remove_if(tombstones.begin(), tombstones.end(),
+                                  [&](const Json& t) { return text_of(t, "table") == table && text_of(t, "id") == id; }),
+                   tombstones.end());
+}
+
+// Same rights as the interface: anything but the three writing roles reads only.
+bool may_write(const std::string& role) { return role == "proprietaire" || role == "gestionnaire" || role == "operateur"; }
+bool may_delete(const std::string& role) { return role == "proprietaire" || role == "gestionnaire"; }
+
+struct Operation {
+  std::string table;
+  std::string op_uuid;
+  std::string utilisateur;
+};
+
+// The common end of an accepted write: remembered, queued for the principal, saved.
+void accepted(WifiRuntime& runtime, const Operation& op, Json pending) {
+  runtime.remember_applied(op.op_uuid);
+  runtime.mutations.push_back(std::move(pending));
+  ++runtime.revision;
+  runtime.save_state_file();
+}
+
+net::Response delete_record(WifiRuntime& runtime, const Operation& op, const Json& body) {
+  const std::string id = text_of(body, "id");
+  if (id.empty()) return api_error(400, "Identifiant à supprimer manquant.");
+  auto list = runtime.tables.find(op.table);
+  if (list != runtime.tables.end() && list->is_array()) {
+    list->erase(std::remove_if(list->begin(), list->end(), [&](const Json& r) { return text_of(r, "id") == id; }),
+                list->end());
+  }
+  remove_tombstones(runtime.tombstones, op.table, id);
+  runtime.tombstones.push_back(
+      Json{{"table", op.table}, {"id", id}, {"deleted_at", runtime.timestamp()}, {"deleted_by", op.utilisateur}});
+  accepted(runtime, op,
+           Json{{"op_uuid", op.op_uuid}, {"type", "delete"}, {"table", op.table}, {"id", id}, {"utilisateur", op.utilisateur}});
+  return net::json_response(200, Json{{"ok", true}, {"revision", runtime.revision}});
+}
+
+net::Response upsert_record(WifiRuntime& runtime, const Operation& op, const Json& body) {
+  const Json* sent = member(body, "record");
+  if (!sent || !sent->is_object()) return api_error(400, "Enregistrement manquant.");
+  Json record = *sent;
+  const std::string id = text_of(record, "id");
+  if (id.empty()) return api_error(400, "Identifiant d'enregistrement manquant.");
+  const Json* base_member = member(body, "base_version");
+  const std::optional<std::uint64_t> base = base_member ? non_negative_integer(*base_member) : std::nullopt;
+  const bool force = is_true(body, "force");
+
+  Json& list = runtime.tables[op.table];
+  if (list.is_null()) list = Json::array();
+  if (!list.is_array()) return api_error(400, "Table invalide sur l'appareil maître : elle ne contient pas une liste.");
+
+  const std::string now = runtime.timestamp();
+  auto stored = std::find_if(list.begin(), list.end(), [&](const Json& r) { return text_of(r, "id") == id; });
+  std::uint64_t version = 1;
+  std::string cree_le = now;
+  if (stored != list.end()) {
+    const std::uint64_t current = integer_of(*stored, "version_enregistrement").value_or(1);
+    if (base && !force && *base < current) {
+      return net::json_response(409, Json{{"ok", false},
+                                          {"conflit", true},
+                                          {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                                          {"current", *stored},
+                                          {"revision", runtime.revision}});
+    }
+    const std::uint64_t highest = base ? std::max(current, *base) : current;
+    version = highest == std::numeric_limits<std::uint64_t>::max() ? highest : highest + 1;
+    cree_le = text_of(*stored, "cree_le", now);
+  }
+  record["version_enregistrement"] = version;
+  record["op_uuid"] = op.op_uuid;
+  record["cree_le"] = cree_le;
+  record["modifie_le"] = now;
+  record["est_formation"] = false;
+  if (stored != list.end()) *stored = record;
+  else list.push_back(record);
+  remove_tombstones(runtime.tombstones, op.table, id);
+  accepted(runtime, op,
+           Json{{"op_uuid", op.op_uuid}, {"type", "upsert"}, {"table", op.table}, {"record", record},
+                {"utilisateur", op.utilisateur}});
+  return net::json_response(200, Json{{"ok", true}, {"record", std::move(record)}, {"revision", runtime.revision}});
+}
+}  // namespace
+
+net::Response read_data(WifiRuntime& runtime, const std::string& token) {
+  auto hold = runtime.lock();
+  SessionCheck check = runtime.check_session(token);
+  if (!check.ok) return session_refused(check);
+  // Written piece by piece (keys in ascending order) so the tables are not copied every 4 seconds
+  // for every device.
+  net::Response r;
+  r.content_type = "application/json; charset=utf-8";
+  r.body = "{\"compte\":" + net::compact_json(public_view(std::move(check.account))) + ",\"ok\":true,\"revision\":" +
+           std::to_string(runtime.revision) + ",\"structure\":" + net::compact_json(runtime.structure) +
+           ",\"tables\":" + net::compact_json(runtime.tables) + ",\"tombstones\":" + net::compact_json(runtime.tombstones) +
+           "}";
+  return r;
+}
+
+net::Response write_operation(WifiRuntime& runtime, const std::string& token, const Json& body) {
+  auto hold = runtime.lock();
+  SessionCheck check = runtime.check_session(token);
+  if (!check.ok) return session_refused(check);
+  const std::string role = text_of(check.account, "role", "lecteur");
+  Operation op{text_of(body, "table"), text_of(body, "op_uuid"), text_of(check.account, "identifiant", "collab")};
+  const std::string type = text_of(body, "type");
+  if (!may_write(role)) return api_error(403, "Rôle Lecteur : accès strictement en lecture seule.");
+  if (type == "delete" && !may_delete(role)) {
+    return api_error(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+  }
+  if (op.table.empty() || op.op_uuid.empty()) return api_error(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  if (runtime.is_applied(op.op_uuid)) {
+    return net::json_response(200, Json{{"ok", true}, {"idempotent", true}, {"revision", runtime.revision}});
+  }
+  if (type == "upsert") return upsert_record(runtime, op, body);
+  if (type == "delete") return delete_record(runtime, op, body);
+  return api_error(400, "Type de mutation inconnu.");
+}
+
+}  // namespace domelia::wifi

@@ -1,0 +1,37 @@
+#pragma once
+// What a Secondary device sees of the Wi-Fi host: the interface files with the host marker, and
+// the JSON endpoints under /api/wifi/ that work on the runtime.
+#include <string>
+
+#include "host/assets/asset_store.h"
+#include "host/net/http.h"
+#include "host/wifi/runtime.h"
+
+namespace domelia::wifi {
+
+inline constexpr const char* kHostMetaTag = "<meta name=\"tavrim-wifi-host\" content=\"1\" />";
+
+// One request, one answer; never throws for bad input.
+net::Response route(WifiRuntime& runtime, const assets::AssetStore& assets, const net::Request& request);
+
+// Static files: the interface page for "/", "/rejoindre-equipe…" and extension-less paths; files by
+// name otherwise. No lock: the files never change while the program runs.
+net::Response serve_static(const assets::AssetStore& assets, const net::Request& request);
+
+// The interface page with the host marker before every "</head>" (or in front, when it has none).
+std::string mark_interface_page(std::string_view page);
+
+// The endpoints, each called with the body already parsed and without the lock held.
+net::Response host_information(WifiRuntime& runtime);
+net::Response account_salt(WifiRuntime& runtime, const std::string& query);
+net::Response join_with_invitation(WifiRuntime& runtime, const Json& body);
+net::Response login(WifiRuntime& runtime, const Json& body, const std::string& address);
+net::Response logout(WifiRuntime& runtime, const std::string& token);
+net::Response read_data(WifiRuntime& runtime, const std::string& token);
+net::Response write_operation(WifiRuntime& runtime, const std::string& token, const Json& body);
+
+// Shared by the endpoints.
+net::Response api_error(int status, const std::string& message);
+Json public_view(Json account);
+
+}  // namespace domelia::wifi

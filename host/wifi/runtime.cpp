@@ -1,0 +1,282 @@
+#include "host/wifi/runtime.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/security/token.h"
+#include "host/wifi/instants.h"
+#include "host/wifi/session_token.h"
+#include "host/wifi/state_file.h"
+
+namespace domelia::wifi {
+
+using security::constant_time_equal;
+
+WifiRuntime::WifiRuntime(std::optional<std::filesystem::path> app_data, Clock clock)
+    : app_data_(std::move(app_data)), clock_(clock ? std::move(clock) : Clock(system_now_ms)) {}
+
+std::uint64_t WifiRuntime::now() const { return clock_(); }
+std::string WifiRuntime::timestamp() const { return timestamp_text(now()); }
+
+namespace {
+void cut_to_newest(std::deque<std::string>& list) {
+  while (list.size() > kAppliedOperationsKept) list.pop_front();
+}
+
+bool same_id(const Json& record, const std::string& id) { return text_of(record, "id") == id; }
+}  // namespace
+
+void replay_mutation(Json& tables, const Json& mutation) {
+  const std::string table = text_of(mutation, "table");
+  if (table.empty()) return;
+  Json& list = tables[table];
+  if (list.is_null()) list = Json::array();
+  if (!list.is_array()) return;
+  const std::string type = text_of(mutation, "type");
+  if (type == "upsert") {
+    const Json* record = member(mutation, "record");
+    if (!record || !record->is_object()) return;
+    const std::string id = text_of(*record, "id");
+    auto it = std::find_if(list.begin(), list.end(), [&](const Json& r) { return same_id(r, id); });
+    if (it != list.end()) *it = *record;
+    else list.push_back(*record);
+  } else if (type == "delete") {
+    const std::string id = text_of(mutation, "id");
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Json& r) { return same_id(r, id); }), list.end());
+  }
+}
+
+void WifiRuntime::apply_snapshot(Json snapshot) {
+  if (!snapshot.is_object()) return;
+  auto take = [&](const char* key) -> Json* {
+    auto it = snapshot.find(key);
+    return it == snapshot.end() ? nullptr : &*it;
+  };
+  if (Json* v = take("app_nom"); v && v->is_string()) app_nom = v->get<std::string>();
+  if (Json* v = take("app_version"); v && v->is_string()) app_version = v->get<std::string>();
+  if (Json* v = take("identifiant_paquet"); v && v->is_string()) identifiant_paquet = v->get<std::string>();
+  if (Json* v = take("structure"); v && v->is_object()) structure = std::move(*v);
+  // Accounts personalised on a device stay until the principal has pulled them.
+  if (Json* v = take("comptes"); v && v->is_array() && !accounts_changed) {
+    comptes = std::move(*v);
+    for (Json& s : sessions) {
+      const std::string compte_id = text_of(s, "compte_id");
+      bool active = std::any_of(comptes.begin(), comptes.end(),
+                                [&](const Json& a) { return text_of(a, "id") == compte_id && is_true(a, "actif"); });
+      if (!active) s["revoquee"] = true;
+    }
+  }
+  if (Json* v = take("invitations"); v && v->is_array() && !invitations_changed) invitations = std::move(*v);
+  // Device writes not yet pulled stay visible to devices over the principal's older copy.
+  if (Json* v = take("tables"); v && v->is_object()) {
+    Json fresh = std::move(*v);
+    for (const Json& m : mutations) replay_mutation(fresh, m);
+    tables = std::move(fresh);
+  }
+  if (Json* v = take("tombstones"); v && v->is_array()) tombstones = std::move(*v);
+  ++revision;
+}
+
+std::optional<std::filesystem::path> WifiRuntime::state_file() const {
+  if (!app_data_) return std::nullopt;
+  return state_file_path(*app_data_, identifiant_paquet);
+}
+
+void WifiRuntime::save_state_file() const {
+  auto file = state_file();
+  if (!file) return;
+  Json applied = Json::array();
+  for (const auto& op : applied_op_uuids) applied.push_back(op);
+  write_state_file(*file, Json{{"sessions", sessions}, {"applied_op_uuids", applied}, {"revision", revision}});
+}
+
+void WifiRuntime::load_state_file() {
+  auto file = state_file();
+  if (!file) return;
+  auto state = read_state_file(*file);
+  if (!state) return;
+  const std::uint64_t t = now();
+  auto keep = [&](const Json& s) {
+    auto expire = integer_of(s, "expire_le_ms");
+    return s.is_object() && !is_true(s, "revoquee") && expire && *expire > t;
+  };
+  if (const Json* saved = member(*state, "sessions"); saved && saved->is_array()) {
+    // A session held in memory is newer than its saved copy (activity times are not saved by
+    // every request), so a stop and start within one run keeps it as it is.
+    Json merged = Json::array();
+    std::unordered_set<std::string> seen;
+    for (const Json& s : sessions) {
+      if (keep(s)) merged.push_back(s);
+      seen.insert(text_of(s, "token"));
+    }
+    for (const Json& s : *saved) {
+      if (keep(s) && !seen.count(text_of(s, "token"))) merged.push_back(s);
+    }
+    sessions = std::move(merged);
+  }
+  if (const Json* saved = member(*state, "applied_op_uuids"); saved && saved->is_array()) {
+    std::deque<std::string> loaded;
+    std::unordered_set<std::string> seen;
+    for (const Json& op : *saved) {
+      if (op.is_string()) {
+        loaded.push_back(op.get<std::string>());
+        seen.insert(loaded.back());
+      }
+    }
+    for (const auto& op : applied_op_uuids) {
+      if (!seen.count(op)) loaded.push_back(op);
+    }
+    applied_op_uuids = std::move(loaded);
+    cut_to_newest(applied_op_uuids);
+  }
+  if (const Json* saved = member(*state, "revision"); saved) {
+    if (auto r = non_negative_integer(*saved)) revision = std::max(revision, *r);
+  }
+}
+
+SessionCheck WifiRuntime::check_session(const std::string& token) {
+  SessionCheck result;
+  if (token.empty()) {
+    result.error = "Jeton de session manquant.";
+    return result;
+  }
+  const std::string digest = token_digest(token);
+  auto it = std::find_if(sessions.begin(), sessions.end(),
+                         [&](const Json& s) { return constant_time_equal(text_of(s, "token"), digest); });
+  if (it == sessions.end()) {
+    result.error = "Session inconnue ou expirée.";
+    return result;
+  }
+  Json& session = *it;
+  if (is_true(session, "revoquee")) {
+    result.error = "Session révoquée par le Propriétaire.";
+    return result;
+  }
+  const std::uint64_t t = now();
+  if (integer_of(session, "expire_le_ms").value_or(0) < t) {
+    session["revoquee"] = true;
+    result.error = "Session expirée (durée maximale de 24 heures atteinte).";
+    return result;
+  }
+  auto last = integer_of(session, "derniere_activite_ms");
+  std::uint64_t idle = !last ? t : (*last > t ? 0 : t - *last);
+  if (idle > kSessionIdleMs) {
+    session["revoquee"] = true;
+    result.error = "Session expirée après 5 minutes d'inactivité.";
+    return result;
+  }
+  const std::string compte_id = text_of(session, "compte_id");
+  auto account = std::find_if(comptes.begin(), comptes.end(), [&](const Json& a) { return text_of(a, "id") == compte_id; });
+  if (account == comptes.end()) {
+    result.error = "Compte collaborateur introuvable.";
+    return result;
+  }
+  if (!is_true(*account, "actif")) {
+    session["revoquee"] = true;
+    result.error = "Ce compte a été révoqué par le Propriétaire.";
+    return result;
+  }
+  session["derniere_activite_ms"] = t;
+  result.ok = true;
+  result.account = *account;
+  result.session = static_cast<std::size_t>(it - sessions.begin());
+  return result;
+}
+
+std::string WifiRuntime::create_session(const Json& account, const std::string& device_label) {
+  const std::string token = new_session_token();
+  const std::uint64_t t = now();
+  sessions.push_back(Json{{"token", token_digest(token)},
+                          {"compte_id", text_of(account, "id")},
+                          {"identifiant", text_of(account, "identifiant")},
+                          {"nom_complet", text_of(account, "nom_complet")},
+                          {"role", text_of(account, "role", "operateur")},
+                          {"device_label", device_label},
+                          {"cree_le_ms", t},
+                          {"derniere_activite_ms", t},
+                          {"expire_le_ms", t + kSessionLifetimeMs},
+                          {"revoquee", false}});
+  save_state_file();
+  return token;
+}
+
+void WifiRuntime::revoke_where(const std::function<bool(const std::string&)>& matches) {
+  for (Json& s : sessions) {
+    const std::string handle = text_of(s, "token");
+    if (!handle.empty() && matches(handle)) s["revoquee"] = true;
+  }
+  save_state_file();
+}
+
+void WifiRuntime::logout(const std::string& token) {
+  if (token.empty()) {
+    save_state_file();
+    return;
+  }
+  const std::string digest = token_digest(token);
+  revoke_where([&](const std::string& handle) { return constant_time_equal(handle, digest); });
+}
+
+void WifiRuntime::revoke(const std::string& token_or_handle) {
+  if (token_or_handle.empty()) {
+    save_state_file();
+    return;
+  }
+  const std::string digest = token_digest(token_or_handle);
+  revoke_where([&](const std::string& handle) {
+    // Both comparisons always run: no early exit that depends on the secret.
+    bool by_handle = constant_time_equal(handle, token_or_handle);
+    bool by_token = constant_time_equal(handle, digest);
+    return by_handle || by_token;
+  });
+}
+
+bool WifiRuntime::session_visible(const Json& s, std::uint64_t t) const {
+  if (is_true(s, "revoquee")) return false;
+  auto expire = integer_of(s, "expire_le_ms");
+  auto last = integer_of(s, "derniere_activite_ms");
+  return expire && *expire > t && last && *last + kSessionIdleMs >= t;
+}
+
+Json WifiRuntime::visible_sessions() const {
+  const std::uint64_t t = now();
+  Json out = Json::array();
+  for (const Json& s : sessions) {
+    if (session_visible(s, t)) out.push_back(s);
+  }
+  return out;
+}
+
+Json WifiRuntime::status() const {
+  const bool actif = running.load();
+  return Json{{"actif", actif},
+              {"ip", ip},
+              {"port", port},
+              {"url_base", actif ? "http://" + ip + ":" + std::to_string(port) : std::string()},
+              {"sessions", visible_sessions()},
+              {"revision", revision}};
+}
+
+Json WifiRuntime::pull() {
+  Json result = Json::object();
+  result["mutations"] = std::move(mutations);
+  mutations = Json::array();
+  result["comptes_maj"] = accounts_changed ? comptes : Json(nullptr);
+  result["invitations_maj"] = invitations_changed ? invitations : Json(nullptr);
+  accounts_changed = false;
+  invitations_changed = false;
+  result["sessions"] = visible_sessions();
+  result["revision"] = revision;
+  return result;
+}
+
+bool WifiRuntime::is_applied(const std::string& op_uuid) const {
+  return std::find(applied_op_uuids.begin(), applied_op_uuids.end(), op_uuid) != applied_op_uuids.end();
+}
+
+void WifiRuntime::remember_applied(const std::string& op_uuid) {
+  applied_op_uuids.push_back(op_uuid);
+  cut_to_newest(applied_op_uuids);
+}
+
+}  // namespace domelia::wifi

@@ -1,0 +1,239 @@
+#include "host/wifi/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/security/token.h"
+#include "host/wifi/identifiant.h"
+#include "host/wifi/instants.h"
+#include "host/wifi/protocol.h"
+#include "host/wifi/session_token.h"
+#include "host/wifi/state_file.h"
+
+namespace domelia::wifi {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::uint64_t kStart = 1767225600000;  // 2026-01-01T00:00:00.000Z
+constexpr std::uint64_t kMinute = 60000;
+
+Json account(const std::string& id, const std::string& identifiant, const std::string& role, bool actif = true) {
+  return Json{{"id", id}, {"identifiant", identifiant}, {"nom_complet", "Awa Diallo"}, {"role", role},
+              {"actif", actif}, {"sel_hex", "00ff"}, {"pin_hash_hex", "aa"}};
+}
+
+struct Fixture : ::testing::Test {
+  std::uint64_t now = kStart;
+  fs::path folder = fs::temp_directory_path() / ("wifi-runtime-" + security::random_hex(6));
+  std::unique_ptr<WifiRuntime> rt = make();
+
+  std::unique_ptr<WifiRuntime> make() {
+    return std::make_unique<WifiRuntime>(folder, [this] { return now; });
+  }
+  ~Fixture() override {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  Json body_of(const net::Response& r) { return Json::parse(r.body); }
+  net::Response write(const std::string& token, Json op) { return write_operation(*rt, token, op); }
+  Json upsert(const std::string& op_uuid, const std::string& id) {
+    return Json{{"op_uuid", op_uuid}, {"type", "upsert"}, {"table", "provisions"}, {"record", {{"id", id}}}};
+  }
+  std::vector<std::string> ids(const std::string& table) {
+    std::vector<std::string> out;
+    for (const auto& r : rt->tables[table]) out.push_back(r["id"]);
+    return out;
+  }
+};
+
+TEST_F(Fixture, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions) {
+  EXPECT_EQ(rt->revision, 1u);
+  rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}},
+                          {"tables", {{"provisions", {{{"id", "p1"}}}}}}});
+  EXPECT_EQ(rt->revision, 2u);
+  const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
+
+  EXPECT_EQ(write(token, upsert("op-1", "p2")).status, 200);
+  EXPECT_EQ(write(token, Json{{"op_uuid", "op-2"}, {"type", "delete"}, {"table", "provisions"}, {"id", "p1"}}).status, 200);
+  EXPECT_EQ(rt->revision, 4u);
+
+  // The principal has not pulled yet: its copy still has p1 and lacks p2.
+  rt->apply_snapshot(Json{{"tables", {{"provisions", {{{"id", "p1"}}}}}}});
+  EXPECT_EQ(ids("provisions"), std::vector<std::string>{"p2"});
+  EXPECT_EQ(rt->revision, 5u);
+
+  Json first = rt->pull();
+  ASSERT_EQ(first["mutations"].size(), 2u);
+  EXPECT_EQ(first["mutations"][0]["record"]["version_enregistrement"], 1);
+  EXPECT_EQ(first["mutations"][1]["utilisateur"], "awa");
+  EXPECT_EQ(first["revision"], 5);
+  Json second = rt->pull();
+  EXPECT_TRUE(second["mutations"].empty());
+  EXPECT_TRUE(second["comptes_maj"].is_null());
+  EXPECT_TRUE(second["invitations_maj"].is_null());
+
+  // Once pulled, the principal's copy is the truth again.
+  rt->apply_snapshot(Json{{"tables", {{"provisions", {{{"id", "p3"}}}}}}, {"comptes", "pas une liste"}});
+  EXPECT_EQ(ids("provisions"), std::vector<std::string>{"p3"});
+  EXPECT_EQ(rt->comptes.size(), 1u) << "a member of the wrong type is ignored";
+}
+
+TEST_F(Fixture, AccountsPersonalisedOnADeviceAreHeldUntilPulled) {
+  Json newcomer = account("c2", "kofi", "operateur");
+  newcomer["premier_acces"] = true;
+  newcomer["mot_de_passe_hash_hex"] = "bb";
+  rt->apply_snapshot(Json{{"comptes", {newcomer}}});
+  Json first_login{{"identifiant", "Kofi "}, {"pin_hash_hex", "aa"}, {"mot_de_passe_hash_hex", "bb"},
+                   {"nouveau_sel_hex", "11"}, {"nouveau_pin_hash_hex", "22"}, {"nouveau_mdp_hash_hex", "33"}};
+  ASSERT_EQ(login(*rt, first_login, "10.0.0.5").status, 200);
+  EXPECT_TRUE(rt->accounts_changed);
+
+  rt->apply_snapshot(Json{{"comptes", {newcomer}}});  // built before the principal pulled
+  EXPECT_EQ(rt->comptes[0]["pin_hash_hex"], "22");
+  Json pulled = rt->pull();
+  EXPECT_EQ(pulled["comptes_maj"][0]["sel_hex"], "11");
+  EXPECT_EQ(pulled["comptes_maj"][0]["premier_acces"], false);
+  EXPECT_EQ(pulled["sessions"].size(), 1u);
+
+  rt->apply_snapshot(Json{{"comptes", {account("c2", "kofi", "operateur", false)}}});
+  EXPECT_EQ(rt->comptes[0]["actif"], false);
+  EXPECT_TRUE(rt->sessions[0]["revoquee"]) << "deactivating an account revokes its sessions";
+}
+
+TEST_F(Fixture, SessionChecksFailInOrderWithTheirMessages) {
+  rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire"), account("c3", "ines", "lecteur", false)}}});
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;  // returns the token to present
+    const char* message;
+  };
+  auto fresh = [this] { return rt->create_session(rt->comptes[0], "d"); };
+  std::vector<Case> cases = {
+      {"missing", [] { return std::string(); }, "Jeton de session manquant."},
+      {"unknown", [] { return std::string(64, 'a'); }, "Session inconnue ou expirée."},
+      {"wrong length", [] { return std::string("abc"); }, "Session inconnue ou expirée."},
+      {"revoked", [&] { auto t = fresh(); rt->logout(t); return t; }, "Session révoquée par le Propriétaire."},
+      {"24 hours", [&] { auto t = fresh(); rt->sessions.back()["expire_le_ms"] = now - 1; return t; },
+       "Session expirée (durée maximale de 24 heures atteinte)."},
+      {"idle", [&] { auto t = fresh(); rt->sessions.back()["derniere_activite_ms"] = now - 6 * kMinute; return t; },
+       "Session expirée après 5 minutes d'inactivité."},
+      {"no account", [&] { auto t = fresh(); rt->sessions.back()["compte_id"] = "c9"; return t; },
+       "Compte collaborateur introuvable."},
+      {"inactive account", [&] { auto t = fresh(); rt->sessions.back()["compte_id"] = "c3"; return t; },
+       "Ce compte a été révoqué par le Propriétaire."},
+  };
+  for (const auto& c : cases) {
+    const std::string token = c.prepare();
+    SessionCheck check = rt->check_session(token);
+    EXPECT_FALSE(check.ok) << c.name;
+    EXPECT_EQ(check.error, c.message) << c.name;
+  }
+  // Failures by time or by a revoked account revoke the session; a missing account does not.
+  const bool revoked_after[] = {true, true, true, false, true};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(rt->sessions[i]["revoquee"], revoked_after[i]) << i;
+
+  const std::string token = fresh();
+  now += 4 * kMinute;
+  SessionCheck ok = rt->check_session(token);
+  ASSERT_TRUE(ok.ok);
+  EXPECT_EQ(ok.account["identifiant"], "awa");
+  EXPECT_EQ(rt->sessions[ok.session]["derniere_activite_ms"], now);
+}
+
+TEST_F(Fixture, StatusListsOnlyVisibleSessionsAndNeverTheToken) {
+  rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}}});
+  const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
+  Json status = rt->status();
+  ASSERT_EQ(status["sessions"].size(), 1u);
+  EXPECT_EQ(status["sessions"][0]["token"], token_digest(token));
+  EXPECT_EQ(status["actif"], false);
+  EXPECT_EQ(status["url_base"], "");
+
+  now += 5 * kMinute;
+  EXPECT_EQ(rt->status()["sessions"].size(), 1u);
+  now += kMinute;
+  EXPECT_TRUE(rt->status()["sessions"].empty()) << "idle for 6 minutes, not yet revoked, no longer shown";
+
+  // The principal revokes with what it was shown.
+  now -= 6 * kMinute;
+  rt->revoke(status["sessions"][0]["token"]);
+  EXPECT_EQ(rt->check_session(token).error, "Session révoquée par le Propriétaire.");
+}
+
+TEST_F(Fixture, StateFileRoundTripKeepsLiveSessionsOnly) {
+  rt->apply_snapshot(Json{{"identifiant_paquet", "com.tavrim.domelia"}, {"comptes", {account("c1", "awa", "gestionnaire")}}});
+  const std::string kept = rt->create_session(rt->comptes[0], "Téléphone");
+  const std::string revoked = rt->create_session(rt->comptes[0], "Tablette");
+  rt->logout(revoked);
+  ASSERT_EQ(write(kept, upsert("op-1", "p1")).status, 200);
+  const std::uint64_t saved_revision = rt->revision;
+
+  const fs::path file = folder / "TAVRIM" / "com.tavrim.domelia" / "wifi_state.json";
+  ASSERT_TRUE(fs::exists(file));
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find(kept), std::string::npos) << "no usable token in the file";
+  EXPECT_EQ(text.rfind("{\"applied_op_uuids\":[\"op-1\"],\"revision\":", 0), 0u) << text;
+
+  // A new process: fresh runtime, snapshot, then load.
+  rt = make();
+  now += kMinute;
+  rt->apply_snapshot(Json{{"identifiant_paquet", "com.tavrim.domelia"}, {"comptes", {account("c1", "awa", "gestionnaire")}}});
+  rt->load_state_file();
+  EXPECT_EQ(rt->sessions.size(), 1u);
+  EXPECT_TRUE(rt->check_session(kept).ok);
+  EXPECT_TRUE(rt->is_applied("op-1"));
+  EXPECT_EQ(rt->revision, saved_revision);
+  EXPECT_EQ(body_of(write(kept, upsert("op-1", "p1")))["idempotent"], true);
+
+  // A day later the saved session has expired and is dropped at load.
+  rt = make();
+  now += kSessionLifetimeMs;
+  rt->apply_snapshot(Json{{"identifiant_paquet", "com.tavrim.domelia"}});
+  rt->load_state_file();
+  EXPECT_TRUE(rt->sessions.empty());
+}
+
+TEST_F(Fixture, DamagedStateFileLoadsNothing) {
+  const fs::path file = state_file_path(folder, "com.tavrim.domelia");
+  const char* damaged[] = {"{\"sessions\": [", "[1,2]", "", "{\"sessions\":\"x\",\"applied_op_uuids\":[3,\"op\"],\"revision\":-4}"};
+  for (const char* text : damaged) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::trunc) << text;
+    rt = make();
+    rt->apply_snapshot(Json{{"identifiant_paquet", "com.tavrim.domelia"}});
+    rt->load_state_file();
+    EXPECT_TRUE(rt->sessions.empty()) << text;
+    EXPECT_EQ(rt->revision, 2u) << text;
+  }
+  EXPECT_TRUE(rt->is_applied("op")) << "the text elements of a list are kept";
+  EXPECT_EQ(rt->applied_op_uuids.size(), 1u);
+}
+
+TEST_F(Fixture, AppliedOperationListKeepsTheNewestThousand) {
+  rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "proprietaire")}}});
+  const std::string token = rt->create_session(rt->comptes[0], "d");
+  for (int i = 0; i < 1005; ++i) {
+    Json op = i % 2 ? upsert("op-" + std::to_string(i), "p") :
+                      Json{{"op_uuid", "op-" + std::to_string(i)}, {"type", "delete"}, {"table", "t"}, {"id", "p"}};
+    ASSERT_EQ(write(token, op).status, 200);
+  }
+  EXPECT_EQ(rt->applied_op_uuids.size(), kAppliedOperationsKept);
+  EXPECT_FALSE(rt->is_applied("op-4"));
+  EXPECT_TRUE(rt->is_applied("op-5"));
+}
+
+TEST(WifiTexts, TimestampAndIdentifiant) {
+  EXPECT_EQ(timestamp_text(0), "1970-01-01T00:00:00.000Z");
+  EXPECT_EQ(timestamp_text(951782400123), "2000-02-29T00:00:00.123Z");
+  EXPECT_EQ(timestamp_text(4102444799999), "2099-12-31T23:59:59.999Z");
+  EXPECT_EQ(lower_identifiant("ÉLODIE Œuvre"), "élodie œuvre");
+  EXPECT_EQ(lower_identifiant("Proprietaire"), "proprietaire");
+  EXPECT_EQ(lower_identifiant("\xC3"), "\xC3") << "a broken sequence is copied, not read past";
+}
+
+}  // namespace
+}  // namespace domelia::wifi
