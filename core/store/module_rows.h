@@ -1,0 +1,31 @@
+#pragma once
+// Row access to the five module tables: each row keeps the record as JSON and copies its indexed keys
+// into columns. Table and column names only ever come from the catalogue; values are always bound.
+// Callers hold the store's transaction.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/catalogue/catalogue.h"
+#include "core/store/database.h"
+
+namespace domelia::store {
+
+// Which records of a table to read: all of them, only training records, or only real ones.
+enum class Selection { toutes, formation, reelles };
+
+// The module of a table name arriving from outside; StoreError when it is not one of the five.
+const catalogue::ModuleDefinition& module_for_table(std::string_view table);
+
+void put_row(Database& db, const catalogue::ModuleDefinition& module, const nlohmann::json& record);
+std::optional<nlohmann::json> find_row(Database& db, const catalogue::ModuleDefinition& module, std::string_view id);
+bool delete_row(Database& db, const catalogue::ModuleDefinition& module, std::string_view id);
+std::vector<nlohmann::json> select_rows(Database& db, const catalogue::ModuleDefinition& module, Selection which);
+std::int64_t count_rows(Database& db, const catalogue::ModuleDefinition& module, bool training);
+
+// true only when the member is present and exactly the boolean true.
+bool is_true(const nlohmann::json& record, const char* key);
+
+}  // namespace domelia::store

@@ -1,0 +1,112 @@
+#include "core/store/records.h"
+
+#include "core/journal/journal.h"
+#include "core/store/instant.h"
+#include "core/store/settings.h"
+#include "core/store/tombstones.h"
+
+namespace domelia::store {
+
+using nlohmann::json;
+
+namespace {
+
+// The id or operation id carried by the data: absent, null and "" all mean "none given".
+std::string optional_text(const json& data, const char* key, const char* message) {
+  auto it = data.find(key);
+  if (it == data.end() || it->is_null()) return {};
+  if (!it->is_string()) throw StoreError(message);
+  return it->get<std::string>();
+}
+
+// Cheap look before parsing the whole list: the stored list is always our own JSON text, so an id it
+// holds appears there exactly as json(id).dump() writes it.
+bool tombstones_may_name(Database& db, const std::string& id) {
+  auto query = db.prepare("SELECT instr(valeur, ?) FROM meta WHERE cle = 'tombstones_sync'");
+  query.bind(1, json(id).dump());
+  return query.step() && query.integer(0) > 0;
+}
+
+}  // namespace
+
+json save_record(Store& store, const std::string& table, const json& data, const std::string& user, bool training) {
+  const auto& module = module_for_table(table);
+  if (!data.is_object()) throw StoreError("L'enregistrement doit être un objet.");
+  std::string id = optional_text(data, "id", "L'identifiant de l'enregistrement doit être un texte.");
+  std::string op = optional_text(data, "op_uuid", "L'identifiant d'opération doit être un texte.");
+  if (id.empty()) id = new_uuid();
+  if (op.empty()) op = new_uuid();
+
+  return store.write([&](Database& db) {
+    const auto now = store.now();
+    auto stored = find_row(db, module, id);
+    if (stored && stored->value("op_uuid", json()) == op) return *stored;
+
+    json record = stored ? *stored : json::object();
+    for (const auto& [key, value] : data.items()) record[key] = value;
+    const std::int64_t version =
+        (stored && stored->contains("version_enregistrement") && stored->at("version_enregistrement").is_number_integer()
+             ? stored->at("version_enregistrement").get<std::int64_t>()
+             : 0) +
+        1;
+    record["id"] = id;
+    record["op_uuid"] = op;
+    record["version_enregistrement"] = version;
+    record["cree_le"] = stored && stored->contains("cree_le") ? stored->at("cree_le") : json(format_instant(now));
+    record["modifie_le"] = format_instant(now);
+    record["est_formation"] = training;
+    put_row(db, module, record);
+
+    if (!training) {
+      if (tombstones_may_name(db, id)) {
+        auto tombstones = TombstoneList::load(db);
+        if (tombstones.remove(table, id)) tombstones.save(db);
+      }
+      journal::append(db, now, user, stored ? "MODIFICATION" : "CREATION", table + ":" + id,
+                      "version=" + std::to_string(version));
+    }
+    return record;
+  });
+}
+
+std::size_t delete_records(Store& store, const std::string& table, const std::vector<std::string>& ids,
+                           const std::string& user) {
+  const auto& module = module_for_table(table);
+  if (ids.empty()) return 0;
+  for (const auto& id : ids) {
+    if (id.empty()) throw StoreError("Un identifiant à supprimer est vide.");
+  }
+  return store.write([&](Database& db) {
+    const auto now = store.now();
+    const auto deleted_at = format_instant(now);
+    for (const auto& id : ids) delete_row(db, module, id);
+    auto tombstones = TombstoneList::load(db);
+    for (const auto& id : ids) {
+      tombstones.set({{"table", table}, {"id", id}, {"deleted_at", deleted_at}, {"deleted_by", user}});
+    }
+    tombstones.cut();
+    tombstones.save(db);
+    journal::append(db, now, user, "SUPPRESSION_GROUPEE", table, "nb=" + std::to_string(ids.size()));
+    return ids.size();
+  });
+}
+
+std::vector<json> read_records(Store& store, const std::string& table, Selection which) {
+  const auto& module = module_for_table(table);
+  return store.read([&](Database& db) { return select_rows(db, module, which); });
+}
+
+std::optional<json> read_record(Store& store, const std::string& table, const std::string& id) {
+  const auto& module = module_for_table(table);
+  return store.read([&](Database& db) { return find_row(db, module, id); });
+}
+
+std::map<std::string, std::int64_t> count_records(Store& store, bool training) {
+  return store.read([&](Database& db) {
+    std::map<std::string, std::int64_t> counts;
+    for (const auto& module : catalogue::modules()) counts[module.table] = count_rows(db, module, training);
+    return counts;
+  });
+}
+
+}  // namespace domelia::store

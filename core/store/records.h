@@ -1,0 +1,34 @@
+#pragma once
+// The record operations: every change of a module record goes through Save record or Delete records,
+// which write the record, its version, its tombstones and its journal entry in one transaction.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/store/module_rows.h"
+#include "core/store/store.h"
+
+namespace domelia::store {
+
+// Creates or updates one record and returns it as stored. The same `op_uuid` arriving again changes
+// nothing and journals nothing. A training save sets `est_formation`, journals nothing and leaves the
+// tombstones alone.
+nlohmann::json save_record(Store& store, const std::string& table, const nlohmann::json& data, const std::string& user,
+                           bool training = false);
+
+// Deletes the given ids (unknown ids are ignored), tombstones every one, journals "SUPPRESSION_GROUPEE".
+// Returns the number of ids given; an empty list does nothing.
+std::size_t delete_records(Store& store, const std::string& table, const std::vector<std::string>& ids,
+                           const std::string& user);
+
+std::vector<nlohmann::json> read_records(Store& store, const std::string& table, Selection which = Selection::toutes);
+std::optional<nlohmann::json> read_record(Store& store, const std::string& table, const std::string& id);
+
+// Records per module table, either the real ones or the training ones.
+std::map<std::string, std::int64_t> count_records(Store& store, bool training);
+
+}  // namespace domelia::store

@@ -1,0 +1,48 @@
+#include "core/store/settings.h"
+
+#include <string>
+
+#include "core/journal/journal.h"
+
+namespace domelia::store {
+
+namespace {
+
+const char* table_name(KeyValueTable table) { return table == KeyValueTable::parametres ? "parametres" : "meta"; }
+
+}  // namespace
+
+std::optional<nlohmann::json> read_value(Database& db, KeyValueTable table, std::string_view cle) {
+  auto query = db.prepare(std::string("SELECT valeur FROM ") + table_name(table) + " WHERE cle = ?");
+  query.bind(1, cle);
+  if (!query.step()) return std::nullopt;
+  auto parsed = nlohmann::json::parse(query.text(0), nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+void write_value(Database& db, KeyValueTable table, std::string_view cle, const nlohmann::json& valeur) {
+  auto insert = db.prepare(std::string("INSERT OR REPLACE INTO ") + table_name(table) + " (cle, valeur) VALUES (?, ?)");
+  insert.bind(1, cle).bind(2, valeur.dump());
+  insert.run();
+}
+
+std::optional<nlohmann::json> read_setting(Store& store, KeyValueTable table, std::string_view cle) {
+  return store.read([&](Database& db) { return read_value(db, table, cle); });
+}
+
+void write_setting(Store& store, KeyValueTable table, std::string_view cle, const nlohmann::json& valeur) {
+  store.write([&](Database& db) { write_value(db, table, cle, valeur); });
+}
+
+void save_structure(Store& store, const nlohmann::json& structure, const std::string& user) {
+  if (!structure.is_object()) throw StoreError("Le profil de la structure doit être un objet.");
+  auto name = structure.find("nomOrganisme");
+  const std::string details = name != structure.end() && name->is_string() ? name->get<std::string>() : "";
+  store.write([&](Database& db) {
+    write_value(db, KeyValueTable::parametres, "structure", structure);
+    journal::append(db, store.now(), user, "MAJ_PARAMETRES", "structure", details);
+  });
+}
+
+}  // namespace domelia::store

@@ -1,0 +1,107 @@
+#include "core/store/tombstones.h"
+
+#include <gtest/gtest.h>
+
+#include "core/journal/journal.h"
+#include "core/store/raw_sql.h"
+#include "core/store/records.h"
+#include "core/store/replace.h"
+#include "core/store/settings.h"
+#include "core/store/test_store.h"
+
+using namespace domelia;
+using nlohmann::json;
+
+namespace {
+
+json tomb(const std::string& table, const std::string& id, const std::string& at = "2026-01-01T00:00:00.000Z") {
+  return {{"table", table}, {"id", id}, {"deleted_at", at}, {"deleted_by", "sync"}};
+}
+
+class Tombstones : public ::testing::Test {
+ protected:
+  testkit::TempStore t;
+};
+
+}  // namespace
+
+TEST_F(Tombstones, MergeReplacesInPlaceAppendsNewAndDropsMalformed) {
+  store::merge_tombstones(*t.store, json::array({tomb("menus_repas", "a"), tomb("menus_repas", "b")}));
+  auto merged = store::merge_tombstones(
+      *t.store, json::array({tomb("menus_repas", "c"), tomb("menus_repas", "a", "2026-02-02T00:00:00.000Z"),
+                             tomb("comptes", "x"), tomb("menus_repas", ""), json("pas un objet"),
+                             json{{"table", "menus_repas"}, {"id", 5}}}));
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[0], tomb("menus_repas", "a", "2026-02-02T00:00:00.000Z"));
+  EXPECT_EQ(merged[1]["id"], "b");
+  EXPECT_EQ(merged[2]["id"], "c");
+  EXPECT_EQ(store::read_tombstones(*t.store), merged);
+}
+
+TEST_F(Tombstones, AStoredValueThatIsNotAListReadsAsEmpty) {
+  store::write_setting(*t.store, store::KeyValueTable::meta, "tombstones_sync", json{{"oups", 1}});
+  EXPECT_EQ(store::read_tombstones(*t.store), json::array());
+  testkit::raw_sql(t.file(), "UPDATE meta SET valeur = 'pas du json' WHERE cle = 'tombstones_sync'");
+  EXPECT_EQ(store::read_tombstones(*t.store), json::array());
+  EXPECT_EQ(store::delete_records(*t.store, "menus_repas", {"a"}, "awa"), 1u);
+  EXPECT_EQ(store::read_tombstones(*t.store).size(), 1u);
+}
+
+TEST_F(Tombstones, ApplyDeletesWhatExistsWhateverItsDates) {
+  store::save_record(*t.store, "menus_repas", {{"id", "m1"}}, "awa");
+  t.advance(std::chrono::hours(48));
+  store::save_record(*t.store, "menus_repas", {{"id", "m1"}, {"plat_principal", "changé après"}}, "awa");
+  store::save_record(*t.store, "budget_foyer", {{"id", "b1"}}, "awa");
+
+  auto deleted = store::apply_tombstones(*t.store,
+                                         json::array({tomb("menus_repas", "m1", "2026-11-24T08:15:30.123Z"),
+                                                      tomb("menus_repas", "jamais-vu"), tomb("journal", "b1"),
+                                                      tomb("budget_foyer", "")}),
+                                         "proprietaire");
+  EXPECT_EQ(deleted, 1u);
+  EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m1"));
+  EXPECT_TRUE(store::read_record(*t.store, "budget_foyer", "b1"));
+  EXPECT_EQ(store::read_tombstones(*t.store).size(), 2u) << "entries that deleted nothing are merged too";
+  auto entry = journal::latest(*t.store, 1).at(0);
+  EXPECT_EQ(entry.action, "SYNC_TOMBSTONES");
+  EXPECT_EQ(entry.cible, "sync_locale");
+  EXPECT_EQ(entry.details, "nb=1");
+
+  const auto before = journal::verify(*t.store).total;
+  EXPECT_EQ(store::apply_tombstones(*t.store, json::array({tomb("menus_repas", "autre")}), "proprietaire"), 0u);
+  EXPECT_EQ(store::apply_tombstones(*t.store, json::array(), "proprietaire"), 0u);
+  EXPECT_EQ(journal::verify(*t.store).total, before) << "no entry when nothing was deleted";
+}
+
+TEST_F(Tombstones, ReplaceModuleTablesRefillsOnlyTheListedTables) {
+  store::save_record(*t.store, "menus_repas", {{"id", "local"}}, "awa");
+  store::save_record(*t.store, "budget_foyer", {{"id", "garde"}}, "awa");
+  store::delete_records(*t.store, "menus_repas", {"x"}, "awa");
+  const json restored = {{"id", "r1"}, {"version_enregistrement", 7}, {"op_uuid", "op-r1"}, {"est_formation", true}};
+  auto result = store::replace_module_tables(
+      *t.store,
+      {{"menus_repas", json::array({restored, {{"id", "r2"}}})}, {"taches_menage", json::array()},
+       {"personnel_maison", "pas une liste"}, {"structure", {{"nomOrganisme", "Famille Okemba"}}}},
+      "proprietaire");
+  EXPECT_EQ(result.tables, 2u);
+  EXPECT_EQ(result.lignes, 2u);
+  EXPECT_EQ(result.structure->at("nomOrganisme"), "Famille Okemba");
+  EXPECT_EQ(*store::read_record(*t.store, "menus_repas", "r1"), restored) << "system fields kept as they come";
+  EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "local"));
+  EXPECT_TRUE(store::read_record(*t.store, "budget_foyer", "garde"));
+  EXPECT_EQ(store::read_tombstones(*t.store).size(), 1u);
+  EXPECT_EQ(store::read_setting(*t.store, store::KeyValueTable::parametres, "structure")->at("nomOrganisme"),
+            "Famille Okemba");
+  auto entry = journal::latest(*t.store, 1).at(0);
+  EXPECT_EQ(entry.action, "RESTAURATION_SAUVEGARDE");
+  EXPECT_EQ(entry.cible, "base_locale");
+  EXPECT_EQ(entry.details, "tables=2;lignes=2");
+
+  // One record without an id anywhere: every table stays as it was.
+  EXPECT_THROW(store::replace_module_tables(
+                   *t.store, {{"budget_foyer", json::array()}, {"menus_repas", json::array({{{"nom", "sans id"}}})}},
+                   "proprietaire"),
+               store::StoreError);
+  EXPECT_TRUE(store::read_record(*t.store, "budget_foyer", "garde"));
+  EXPECT_TRUE(store::read_record(*t.store, "menus_repas", "r1"));
+}
