@@ -1,0 +1,78 @@
+// The form's values: how they start, and what one change does to them.
+import {
+  num, recalculer, trouverModuleParTable, valeursParDefaut, type DefinitionModule, type Enregistrement,
+} from '../../core/catalogue';
+import { lireBrouillon } from './brouillon';
+import { cleAffichage } from './presentation';
+
+export const REFUS_CREATION = "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.";
+export const REFUS_MODIFICATION = "Rôle Lecteur : la modification n'est pas autorisée.";
+
+function vide(v: unknown): boolean {
+  return v === undefined || v === null || v === '';
+}
+
+/** Values of a new record: the draft where it has a value, the defaults elsewhere. */
+export function valeursNouvelles(module: DefinitionModule, formation: boolean, maintenant = new Date()): Enregistrement {
+  const defauts = valeursParDefaut(module, maintenant);
+  const brouillon = lireBrouillon(module.id, formation) ?? {};
+  const valeurs: Enregistrement = {};
+  for (const champ of module.champs) {
+    const b = brouillon[champ.cle];
+    valeurs[champ.cle] = vide(b) || (typeof b === 'string' && b.trim() === '') ? defauts[champ.cle] : b;
+  }
+  return valeurs;
+}
+
+/** Values of a record being changed: its fields and its id, not its other system fields. */
+export function valeursModification(module: DefinitionModule, enr: Enregistrement): Enregistrement {
+  const valeurs: Enregistrement = {};
+  for (const champ of module.champs) valeurs[champ.cle] = vide(enr[champ.cle]) ? '' : enr[champ.cle];
+  valeurs.id = enr.id;
+  return valeurs;
+}
+
+export function versionBase(enr: Enregistrement): number {
+  const v = Number(enr.version_enregistrement);
+  return Number.isFinite(v) && v > 0 ? v : 1;
+}
+
+/**
+ * One field changed. A reference that names a record carrying a unit price copies that price, so
+ * choosing a provision for a menu prices the portion.
+ */
+export function changerValeur(
+  module: DefinitionModule, valeurs: Enregistrement, cle: string, valeur: unknown,
+  references: Record<string, Enregistrement[]>,
+): Enregistrement {
+  const suivantes: Enregistrement = { ...valeurs, [cle]: valeur };
+  const champ = module.champs.find((c) => c.cle === cle);
+  const texte = typeof valeur === 'string' ? valeur.trim() : '';
+  if (champ?.type === 'reference' && champ.reference && texte !== '') {
+    const trouve = (references[champ.reference] ?? []).find((r) => cleAffichage(r) === texte);
+    const prix = trouve?.prix_unitaire;
+    if (trouve && !vide(prix) && module.champs.some((c) => c.cle === 'prix_unitaire')) {
+      suivantes.prix_unitaire = num(prix);
+    }
+  }
+  return suivantes;
+}
+
+/** The values the form shows and saves: computed fields recomputed. */
+export function valeursAffichees(module: DefinitionModule, valeurs: Enregistrement): Enregistrement {
+  return recalculer(module, valeurs);
+}
+
+/**
+ * Fields of the quick creation: the first six that are typed in, plus every required field without a
+ * default (else the creation could never pass its own check), in field order.
+ */
+export function champsCreationRapide(table: string) {
+  const cible = trouverModuleParTable(table);
+  if (!cible) return [];
+  const saisissables = cible.champs.filter((c) => c.type !== 'calcule' && c.type !== 'textarea');
+  const premiers = new Set(saisissables.slice(0, 6).map((c) => c.cle));
+  const sansDefaut = (c: (typeof cible.champs)[number]) =>
+    c.obligatoire && !c.auto && c.type !== 'date' && !((c.type === 'select' || c.type === 'statut') && c.options?.length);
+  return saisissables.filter((c) => premiers.has(c.cle) || sansDefaut(c));
+}
