@@ -11,6 +11,7 @@
 #include "host/app_identity.h"
 #include "host/assets/asset_store.h"
 #include "host/bridge/commands.h"
+#include "host/bridge/core_commands.h"
 #include "host/bridge/file_commands.h"
 #include "host/bridge/local_server.h"
 #include "host/options.h"
@@ -25,6 +26,7 @@ namespace {
 struct AppContext {
   domelia::Options options;
   std::filesystem::path data_folder;
+  std::unique_ptr<domelia::store::Store> store;  // opened before the commands that use it
   std::unique_ptr<domelia::bridge::CommandRegistry> commands;
   std::string token;
   std::string error;
@@ -38,6 +40,8 @@ void build_context(void* raw) {
   try {
     context->commands = std::make_unique<domelia::bridge::CommandRegistry>();
     domelia::bridge::register_file_commands(*context->commands);
+    context->store = domelia::store::Store::open(context->data_folder / domelia::kDatabaseFile);
+    domelia::bridge::register_core_commands(*context->commands, *context->store);
     context->wifi_server =
         std::make_unique<domelia::wifi::WifiServer>(context->wifi_runtime, domelia::assets::AssetStore::embedded());
     domelia::wifi::register_wifi_commands(*context->commands, *context->wifi_server);
