@@ -25,7 +25,7 @@ Json account(const std::string& id, const std::string& identifiant, const std::s
               {"actif", actif}, {"sel_hex", "00ff"}, {"pin_hash_hex", "aa"}};
 }
 
-struct Fixture : ::testing::Test {
+struct WifiRuntimeRules : ::testing::Test {
   std::uint64_t now = kStart;
   fs::path folder = fs::temp_directory_path() / ("wifi-runtime-" + security::random_hex(6));
   std::unique_ptr<WifiRuntime> rt = make();
@@ -33,7 +33,7 @@ struct Fixture : ::testing::Test {
   std::unique_ptr<WifiRuntime> make() {
     return std::make_unique<WifiRuntime>(folder, [this] { return now; });
   }
-  ~Fixture() override {
+  ~WifiRuntimeRules() override {
     std::error_code ec;
     fs::remove_all(folder, ec);
   }
@@ -49,7 +49,7 @@ struct Fixture : ::testing::Test {
   }
 };
 
-TEST_F(Fixture, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions) {
+TEST_F(WifiRuntimeRules, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions) {
   EXPECT_EQ(rt->revision, 1u);
   rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}},
                           {"tables", {{"provisions", {{{"id", "p1"}}}}}}});
@@ -81,7 +81,7 @@ TEST_F(Fixture, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions) {
   EXPECT_EQ(rt->comptes.size(), 1u) << "a member of the wrong type is ignored";
 }
 
-TEST_F(Fixture, AccountsPersonalisedOnADeviceAreHeldUntilPulled) {
+TEST_F(WifiRuntimeRules, AccountsPersonalisedOnADeviceAreHeldUntilPulled) {
   Json newcomer = account("c2", "kofi", "operateur");
   newcomer["premier_acces"] = true;
   newcomer["mot_de_passe_hash_hex"] = "bb";
@@ -103,7 +103,7 @@ TEST_F(Fixture, AccountsPersonalisedOnADeviceAreHeldUntilPulled) {
   EXPECT_TRUE(rt->sessions[0]["revoquee"]) << "deactivating an account revokes its sessions";
 }
 
-TEST_F(Fixture, SessionChecksFailInOrderWithTheirMessages) {
+TEST_F(WifiRuntimeRules, SessionChecksFailInOrderWithTheirMessages) {
   rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire"), account("c3", "ines", "lecteur", false)}}});
   struct Case {
     const char* name;
@@ -143,7 +143,7 @@ TEST_F(Fixture, SessionChecksFailInOrderWithTheirMessages) {
   EXPECT_EQ(rt->sessions[ok.session]["derniere_activite_ms"], now);
 }
 
-TEST_F(Fixture, StatusListsOnlyVisibleSessionsAndNeverTheToken) {
+TEST_F(WifiRuntimeRules, StatusListsOnlyVisibleSessionsAndNeverTheToken) {
   rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}}});
   const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
   Json status = rt->status();
@@ -163,7 +163,7 @@ TEST_F(Fixture, StatusListsOnlyVisibleSessionsAndNeverTheToken) {
   EXPECT_EQ(rt->check_session(token).error, "Session révoquée par le Propriétaire.");
 }
 
-TEST_F(Fixture, StateFileRoundTripKeepsLiveSessionsOnly) {
+TEST_F(WifiRuntimeRules, StateFileRoundTripKeepsLiveSessionsOnly) {
   rt->apply_snapshot(Json{{"identifiant_paquet", "com.tavrim.domelia"}, {"comptes", {account("c1", "awa", "gestionnaire")}}});
   const std::string kept = rt->create_session(rt->comptes[0], "Téléphone");
   const std::string revoked = rt->create_session(rt->comptes[0], "Tablette");
@@ -197,7 +197,7 @@ TEST_F(Fixture, StateFileRoundTripKeepsLiveSessionsOnly) {
   EXPECT_TRUE(rt->sessions.empty());
 }
 
-TEST_F(Fixture, DamagedStateFileLoadsNothing) {
+TEST_F(WifiRuntimeRules, DamagedStateFileLoadsNothing) {
   const fs::path file = state_file_path(folder, "com.tavrim.domelia");
   const char* damaged[] = {"{\"sessions\": [", "[1,2]", "", "{\"sessions\":\"x\",\"applied_op_uuids\":[3,\"op\"],\"revision\":-4}"};
   for (const char* text : damaged) {
@@ -213,7 +213,7 @@ TEST_F(Fixture, DamagedStateFileLoadsNothing) {
   EXPECT_EQ(rt->applied_op_uuids.size(), 1u);
 }
 
-TEST_F(Fixture, AppliedOperationListKeepsTheNewestThousand) {
+TEST_F(WifiRuntimeRules, AppliedOperationListKeepsTheNewestThousand) {
   rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "proprietaire")}}});
   const std::string token = rt->create_session(rt->comptes[0], "d");
   for (int i = 0; i < 1005; ++i) {

@@ -1,0 +1,356 @@
+// The Wi-Fi protocol as a device sees it: the real program in browser mode, driven through its
+// bridge commands, its Wi-Fi server reached over loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/security/token.h"
+#include "host/wifi/instants.h"
+#include "host/wifi/running_host.h"
+#include "host/wifi/session_token.h"
+
+namespace domelia::wifi {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using testing::RunningHost;
+using testing::wifi_request;
+
+const std::string kPin(64, 'a');
+const std::string kPassword(64, 'b');
+
+Json account(const std::string& id, const std::string& identifiant, const std::string& role) {
+  Json a{{"id", id}, {"identifiant", identifiant}, {"nom_complet", "Nom " + identifiant}, {"role", role},
+         {"actif", true}, {"sel_hex", std::string(32, '5')}, {"pin_hash_hex", kPin}, {"cree_le", "2026-01-01T00:00:00.000Z"}};
+  if (role != "proprietaire") a["mot_de_passe_hash_hex"] = kPassword;
+  return a;
+}
+
+Json household_snapshot() {
+  Json newcomer = account("c5", "moussa", "operateur");
+  newcomer["premier_acces"] = true;
+  const std::uint64_t now = system_now_ms();
+  return Json{{"app_nom", "TAVRIM Domelia Pro"},
+              {"app_version", "1.0.1"},
+              {"identifiant_paquet", "com.tavrim.domelia"},
+              {"structure", {{"nomOrganisme", "Ménage Diallo"}}},
+              {"comptes",
+               {account("c0", "Proprietaire", "proprietaire"), account("c1", "awa", "gestionnaire"),
+                account("c2", "kofi", "operateur"), account("c3", "ines", "lecteur"), newcomer}},
+              {"invitations",
+               {{{"code", "123456"}, {"statut", "active"}, {"expire_le_ms", now + 900000}, {"collaborateur_id", "c5"}},
+                {{"code", "654321"}, {"statut", "active"}, {"expire_le_ms", now - 1000}, {"identifiant", "moussa"}}}},
+              {"tables", {{"provisions", {{{"id", "p1"}, {"nom", "Riz"}, {"version_enregistrement", 5},
+                                           {"cree_le", "2026-01-02T00:00:00.000Z"}}}}}},
+              {"tombstones", Json::array()}};
+}
+
+struct Answer {
+  int status = 0;
+  Json body;
+  testkit::RawAnswer raw;
+};
+
+class WifiProtocol : public ::testing::Test {
+ protected:
+  fs::path folder = fs::temp_directory_path() / ("wifi-protocol-" + security::random_hex(6));
+  std::unique_ptr<RunningHost> host;
+  std::uint16_t port = 0;
+
+  void SetUp() override { start_program(); }
+  void TearDown() override {
+    host.reset();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+
+  void start_program() {
+    host = std::make_unique<RunningHost>(folder);
+    ASSERT_TRUE(host->ready());
+    Json status = host->command_json("demarrer_serveur_wifi",
+                                     {{"port", testing::free_port()}, {"snapshotJson", household_snapshot().dump()}});
+    ASSERT_EQ(status["actif"], true) << status;
+    port = status["port"];
+  }
+
+  Answer call(const std::string& method, const std::string& target, const std::string& body = "",
+              const std::string& token = "") {
+    Answer a;
+    a.raw = wifi_request(port, method, target, body, token);
+    a.status = a.raw.status;
+    a.body = Json::parse(a.raw.body, nullptr, false);
+    return a;
+  }
+  Answer post(const std::string& path, const Json& body, const std::string& token = "") {
+    return call("POST", path, body.dump(), token);
+  }
+  std::string login_as(const std::string& identifiant) {
+    Json body{{"identifiant", identifiant}, {"pin_hash_hex", kPin}, {"mot_de_passe_hash_hex", kPassword}};
+    Answer a = post("/api/wifi/login", body);
+    EXPECT_EQ(a.status, 200) << a.raw.body;
+    return a.body.value("token", "");
+  }
+  Answer upsert(const std::string& token, const std::string& op, Json record, Json extra = Json::object()) {
+    Json body{{"op_uuid", op}, {"type", "upsert"}, {"table", "provisions"}, {"record", std::move(record)}};
+    body.update(extra);
+    return post("/api/wifi/mutate", body, token);
+  }
+  Answer remove(const std::string& token, const std::string& op, const std::string& table, const std::string& id) {
+    return post("/api/wifi/mutate", {{"op_uuid", op}, {"type", "delete"}, {"table", table}, {"id", id}}, token);
+  }
+};
+
+TEST_F(WifiProtocol, StaticFilesCarryTheHostMarkerAndNothingElse) {
+  const std::string marker = "<meta name=\"tavrim-wifi-host\" content=\"1\" /></head>";
+  for (const char* target : {"/", "/module", "/rejoindre-equipe?invite=123456", "/rejoindre-equipe/x"}) {
+    Answer a = call("GET", target);
+    EXPECT_EQ(a.status, 200) << target;
+    EXPECT_EQ(a.raw.headers["Content-Type"], "text/html; charset=utf-8") << target;
+    EXPECT_NE(a.raw.body.find(marker), std::string::npos) << target;
+  }
+  Answer page = call("GET", "/");
+  EXPECT_EQ(page.raw.headers.size(), 4u) << "Content-Type, Content-Length, Cache-Control, Connection only";
+  EXPECT_EQ(page.raw.headers["Cache-Control"], "no-store");
+
+  Answer head = call("HEAD", "/");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_TRUE(head.raw.body.empty());
+  EXPECT_EQ(head.raw.headers["Content-Length"], std::to_string(page.raw.body.size()));
+
+  struct Case {
+    const char* method;
+    const char* target;
+    int status;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"GET", "/assets/../index.html", 404, "Not Found"},
+      {"GET", "/assets/%2e%2e/index.html", 404, "Not Found"},
+      {"GET", "/nulle-part.js", 404, "Not Found"},
+      {"OPTIONS", "/api/wifi/mutate", 204, ""},
+      {"PUT", "/api/wifi/snapshot", 405, "Method Not Allowed"},
+      {"DELETE", "/", 405, "Method Not Allowed"},
+  };
+  for (const auto& c : cases) {
+    Answer a = call(c.method, c.target);
+    EXPECT_EQ(a.status, c.status) << c.method << " " << c.target;
+    EXPECT_EQ(a.raw.body, c.body) << c.method << " " << c.target;
+    EXPECT_EQ(a.raw.headers["Content-Type"], "text/plain") << c.method << " " << c.target;
+  }
+  // A known API path with a method that does not fit gets the interface page.
+  EXPECT_NE(call("GET", "/api/wifi/login").raw.body.find(marker), std::string::npos);
+}
+
+TEST_F(WifiProtocol, InformationAndSaltAreCompactWithSortedKeys) {
+  Answer info = call("GET", "/api/wifi/info");
+  EXPECT_EQ(info.raw.headers["Content-Type"], "application/json; charset=utf-8");
+  EXPECT_EQ(info.raw.body,
+            "{\"app_nom\":\"TAVRIM Domelia Pro\",\"app_version\":\"1.0.1\",\"mode_principal\":true,\"revision\":2,"
+            "\"structure_nom\":\"Ménage Diallo\"}");
+  Answer salt = call("GET", "/api/wifi/salt?x=1&identifiant=+AWA%20");
+  EXPECT_EQ(salt.raw.body, "{\"a_mot_de_passe\":true,\"ok\":true,\"premier_acces\":false,\"sel_hex\":\"" +
+                               std::string(32, '5') + "\"}");
+  EXPECT_EQ(call("GET", "/api/wifi/salt?identifiant=proprietaire").body["a_mot_de_passe"], false);
+  Answer unknown = call("GET", "/api/wifi/salt?identifiant=personne");
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(unknown.raw.body, "{\"erreur\":\"Identifiant collaborateur introuvable sur l'appareil maître.\",\"ok\":false}");
+}
+
+TEST_F(WifiProtocol, JoinAndFirstAccessLogin) {
+  Answer expired = post("/api/wifi/rejoindre", {{"code", "654321"}});
+  EXPECT_EQ(expired.status, 400);
+  EXPECT_EQ(expired.body["erreur"], "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
+  EXPECT_EQ(post("/api/wifi/rejoindre", {{"code", "000000"}}).status, 404);
+
+  Answer joined = post("/api/wifi/rejoindre", {{"code", " 123456 "}, {"device_label", "Téléphone"}});
+  ASSERT_EQ(joined.status, 200) << joined.raw.body;
+  EXPECT_EQ(joined.body["identifiant"], "moussa");
+  EXPECT_EQ(joined.body["premier_acces"], true);
+
+  Json first{{"identifiant", "moussa"}, {"pin_hash_hex", kPin}, {"mot_de_passe_hash_hex", kPassword}, {"code_invite", "123456"}};
+  Answer refused = post("/api/wifi/login", first);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body["erreur"],
+            "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) et votre nouveau "
+            "PIN à 6 chiffres.");
+  first.update({{"nouveau_sel_hex", "11"}, {"nouveau_pin_hash_hex", "22"}, {"nouveau_mdp_hash_hex", "33"},
+                {"device_label", std::string(100, 'x')}});
+  Answer ok = post("/api/wifi/login", first);
+  ASSERT_EQ(ok.status, 200) << ok.raw.body;
+  EXPECT_EQ(ok.body["token"].get<std::string>().size(), 64u);
+  EXPECT_FALSE(ok.body["compte"].contains("pin_hash_hex"));
+  EXPECT_FALSE(ok.body["compte"].contains("sel_hex"));
+  EXPECT_EQ(ok.body["structure"]["nomOrganisme"], "Ménage Diallo");
+
+  Json pulled = host->command_json("tirer_mutations_wifi");
+  EXPECT_EQ(pulled["invitations_maj"][0]["statut"], "consommee");
+  EXPECT_EQ(pulled["invitations_maj"][1]["statut"], "expiree");
+  EXPECT_EQ(pulled["comptes_maj"][4]["pin_hash_hex"], "22");
+  ASSERT_EQ(pulled["sessions"].size(), 1u);
+  EXPECT_EQ(pulled["sessions"][0]["device_label"], std::string(80, 'x'));
+  EXPECT_NE(pulled["sessions"][0]["token"], ok.body["token"]) << "the principal sees a handle, not the token";
+
+  // The old PIN no longer opens the account; logout needs no token.
+  EXPECT_EQ(post("/api/wifi/login", {{"identifiant", "moussa"}, {"pin_hash_hex", kPin}}).body["erreur"], "Code PIN incorrect.");
+  Answer out = call("POST", "/api/wifi/logout");
+  EXPECT_EQ(out.status, 200);
+  EXPECT_EQ(out.raw.body, "{\"ok\":true}");
+}
+
+TEST_F(WifiProtocol, WritesFollowVersionsRightsAndIdempotence) {
+  const std::string awa = login_as("awa");
+  const std::string kofi = login_as("kofi");
+  const std::string ines = login_as("ines");
+
+  Answer first = upsert(awa, "op-1", {{"id", "p2"}, {"nom", "Huile"}});
+  ASSERT_EQ(first.status, 200) << first.raw.body;
+  const auto revision = first.body["revision"].get<std::uint64_t>();
+  Answer again = upsert(awa, "op-1", {{"id", "p2"}, {"nom", "Autre"}});
+  EXPECT_EQ(again.raw.body, "{\"idempotent\":true,\"ok\":true,\"revision\":" + std::to_string(revision) + "}");
+
+  Answer conflict = upsert(awa, "op-2", {{"id", "p1"}, {"nom", "Riz parfumé"}}, {{"base_version", 3}});
+  EXPECT_EQ(conflict.status, 409);
+  EXPECT_EQ(conflict.body["conflit"], true);
+  EXPECT_EQ(conflict.body["erreur"], "Conflit de version : cette fiche a été modifiée ailleurs.");
+  EXPECT_EQ(conflict.body["current"]["version_enregistrement"], 5);
+  Answer forced = upsert(awa, "op-3", {{"id", "p1"}, {"nom", "Riz parfumé"}}, {{"base_version", 3}, {"force", true}});
+  EXPECT_EQ(forced.body["record"]["version_enregistrement"], 6);
+  EXPECT_EQ(forced.body["record"]["cree_le"], "2026-01-02T00:00:00.000Z");
+  EXPECT_EQ(forced.body["record"]["est_formation"], false);
+  Answer ahead = upsert(awa, "op-4", {{"id", "p1"}}, {{"base_version", 7}});
+  EXPECT_EQ(ahead.body["record"]["version_enregistrement"], 8);
+
+  Answer other_table = post("/api/wifi/mutate", {{"op_uuid", "op-5"}, {"type", "upsert"}, {"table", "nouvelle_table"},
+                                                 {"record", {{"id", "n1"}}}}, awa);
+  EXPECT_EQ(other_table.status, 200);
+  Answer unknown_id = remove(awa, "op-6", "provisions", "inconnu");
+  EXPECT_EQ(unknown_id.status, 200);
+  EXPECT_EQ(unknown_id.body["revision"], other_table.body["revision"].get<std::uint64_t>() + 1);
+  EXPECT_EQ(remove(awa, "op-7", "provisions", "p2").status, 200);
+  EXPECT_EQ(upsert(kofi, "op-8", {{"id", "p2"}, {"nom", "Huile"}}).status, 200) << "an operator may write";
+
+  struct Refusal {
+    const char* who;
+    Answer answer;
+    int status;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"reader replays a known operation", upsert(ines, "op-1", {{"id", "p2"}}), 403,
+       "Rôle Lecteur : accès strictement en lecture seule."},
+      {"operator deletes", remove(kofi, "op-9", "provisions", "p1"), 403,
+       "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+      {"no op_uuid", upsert(awa, "", {{"id", "p3"}}), 400, "Paramètres de mutation incomplets (table/op_uuid)."},
+      {"table of the wrong type", post("/api/wifi/mutate", {{"op_uuid", "x1"}, {"type", "upsert"}, {"table", 5}}, awa), 400,
+       "Paramètres de mutation incomplets (table/op_uuid)."},
+      {"record not an object", upsert(awa, "x2", "texte"), 400, "Enregistrement manquant."},
+      {"record without id", upsert(awa, "x3", {{"id", 12}}), 400, "Identifiant d'enregistrement manquant."},
+      {"delete without id", remove(awa, "x4", "provisions", ""), 400, "Identifiant à supprimer manquant."},
+      {"unknown type", post("/api/wifi/mutate", {{"op_uuid", "x5"}, {"type", "fusion"}, {"table", "t"}}, awa), 400,
+       "Type de mutation inconnu."},
+      {"invalid JSON body", call("POST", "/api/wifi/mutate", "{pas du json", awa), 400,
+       "Paramètres de mutation incomplets (table/op_uuid)."},
+      {"token of the wrong length", upsert("abc", "x6", {{"id", "p3"}}), 401, "Session inconnue ou expirée."},
+      {"no token", call("GET", "/api/wifi/snapshot"), 401, "Jeton de session manquant."},
+  };
+  for (const auto& r : refusals) {
+    EXPECT_EQ(r.answer.status, r.status) << r.who;
+    EXPECT_EQ(r.answer.body["erreur"], r.message) << r.who;
+  }
+
+  Answer data = call("GET", "/api/wifi/snapshot", "", ines);
+  ASSERT_EQ(data.status, 200);
+  EXPECT_EQ(data.body["tables"]["nouvelle_table"].size(), 1u);
+  EXPECT_EQ(data.body["compte"]["identifiant"], "ines");
+  EXPECT_FALSE(data.body["compte"].contains("pin_hash_hex"));
+  for (const auto& t : data.body["tombstones"]) EXPECT_NE(t["id"], "p2") << "the upsert after the delete removed it";
+  EXPECT_EQ(data.body["tombstones"].size(), 1u);
+
+  // Every accepted write reaches the principal once, in order.
+  Json pulled = host->command_json("tirer_mutations_wifi");
+  std::vector<std::string> ops;
+  for (const auto& m : pulled["mutations"]) ops.push_back(m["op_uuid"]);
+  EXPECT_EQ(ops, (std::vector<std::string>{"op-1", "op-3", "op-4", "op-5", "op-6", "op-7", "op-8"}));
+  EXPECT_TRUE(host->command_json("tirer_mutations_wifi")["mutations"].empty());
+}
+
+TEST_F(WifiProtocol, SessionsSurviveRestartsAndIdleOnesExpire) {
+  const std::string awa = login_as("awa");
+  // A session saved six minutes after its last activity, as after a night's pause of the program.
+  const std::string sleeper = security::new_token();
+  const std::uint64_t now = system_now_ms();
+  const fs::path file = folder / "TAVRIM" / "com.tavrim.domelia" / "wifi_state.json";
+  host.reset();  // the program ends; nothing is written at exit
+  {
+    std::ifstream in(file);
+    Json state = Json::parse(in);
+    state["sessions"].push_back({{"token", token_digest(sleeper)}, {"compte_id", "c2"}, {"identifiant", "kofi"},
+                                 {"cree_le_ms", now - 3600000}, {"derniere_activite_ms", now - 360000},
+                                 {"expire_le_ms", now + 3600000}, {"revoquee", false}});
+    std::ofstream(file, std::ios::trunc) << state.dump();
+  }
+  start_program();
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", "", awa).status, 200) << "the device goes on without a new login";
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", "", sleeper).body["erreur"], "Session expirée après 5 minutes d'inactivité.");
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", "", sleeper).body["erreur"], "Session révoquée par le Propriétaire.");
+
+  // Stop then start at once: the old loop ends first, the session stays.
+  EXPECT_EQ(host->command("arreter_serveur_wifi")["ok"], true);
+  Json restarted = host->command_json("demarrer_serveur_wifi", {{"port", port}, {"snapshotJson", "pas du json"}});
+  ASSERT_EQ(restarted["actif"], true) << restarted;
+  port = restarted["port"];
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", "", awa).status, 200);
+
+  Json status = host->command_json("etat_serveur_wifi");
+  ASSERT_EQ(status["sessions"].size(), 1u);
+  EXPECT_EQ(host->command("revoquer_session_wifi", {{"token", status["sessions"][0]["token"]}})["ok"], true);
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", "", awa).body["erreur"], "Session révoquée par le Propriétaire.");
+  std::ifstream in(file);
+  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved.find(awa), std::string::npos) << "the state file holds no usable token";
+}
+
+TEST_F(WifiProtocol, RepeatedWrongPinsAreThrottled) {
+  Json wrong{{"identifiant", "Proprietaire"}, {"pin_hash_hex", std::string(64, 'f')}};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(post("/api/wifi/login", wrong).body["erreur"], "Code PIN incorrect.") << i;
+  Json right{{"identifiant", "proprietaire"}, {"pin_hash_hex", kPin}};
+  Answer blocked = post("/api/wifi/login", right);
+  EXPECT_EQ(blocked.status, 401);
+  EXPECT_EQ(blocked.body["erreur"], "Trop de tentatives de connexion : réessayez dans 1 minute(s).");
+  EXPECT_EQ(login_as("awa").size(), 64u) << "another identifiant is not held back";
+
+  // A success resets the count: four more failures do not block.
+  Json awa_wrong{{"identifiant", "awa"}, {"pin_hash_hex", kPin}, {"mot_de_passe_hash_hex", "x"}};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(post("/api/wifi/login", awa_wrong).body["erreur"], "Mot de passe incorrect.");
+  login_as("awa");
+  for (int i = 0; i < 4; ++i) post("/api/wifi/login", awa_wrong);
+  EXPECT_EQ(login_as("awa").size(), 64u);
+}
+
+TEST_F(WifiProtocol, BadInputChangesNothingAndTheServerKeepsServing) {
+  Answer invalid = call("POST", "/api/wifi/login", "{\"identifiant\":");
+  EXPECT_EQ(invalid.status, 401);
+  EXPECT_EQ(invalid.body["erreur"], "Identifiant introuvable sur l'appareil maître.");
+
+  // A body larger than the cap is cut to it: read as {} and refused.
+  std::string huge = "{\"identifiant\":\"awa\",\"x\":\"" + std::string(4300000, 'x') + "\"}";
+  EXPECT_EQ(call("POST", "/api/wifi/rejoindre", huge).status, 404);
+
+  Json snapshot_error = host->command("maj_snapshot_wifi", {{"snapshotJson", "{pas du json"}});
+  EXPECT_EQ(snapshot_error["ok"], false);
+  EXPECT_EQ(snapshot_error["erreur"].get<std::string>().rfind("Snapshot JSON invalide : ", 0), 0u) << snapshot_error;
+  EXPECT_EQ(host->command("demarrer_serveur_wifi", {{"port", 70000}})["erreur"],
+            "Argument invalide : port doit être un entier entre 0 et 65535.");
+  EXPECT_EQ(host->command("revoquer_session_wifi")["erreur"], "Argument manquant : token.");
+
+  Json updated = host->command_json("maj_snapshot_wifi", {{"snapshotJson", "{\"structure\":5}"}});
+  EXPECT_EQ(updated, (Json{{"ok", true}, {"revision", 3}}));
+  EXPECT_EQ(call("GET", "/api/wifi/info").body["structure_nom"], "Ménage Diallo") << "a member of the wrong type is ignored";
+}
+
+}  // namespace
+}  // namespace domelia::wifi

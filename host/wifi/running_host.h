@@ -1,0 +1,41 @@
+#pragma once
+// Test support: the built program started in browser mode in its own temporary folders, driven
+// through the local bridge, its Wi-Fi server reached over loopback only.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "host/test_support/http_client.h"
+
+namespace domelia::wifi::testing {
+
+class RunningHost {
+ public:
+  // Starts the program; `app_data` is its LOCALAPPDATA / XDG_DATA_HOME (created when missing).
+  explicit RunningHost(const std::filesystem::path& app_data);
+  ~RunningHost();
+  RunningHost(const RunningHost&) = delete;
+  RunningHost& operator=(const RunningHost&) = delete;
+
+  bool ready() const { return bridge_port_ != 0; }
+  // A host command: the bridge's whole answer {"ok", "resultat"} or {"ok", "erreur"}.
+  nlohmann::json command(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) const;
+  // A command whose result is a JSON text, parsed.
+  nlohmann::json command_json(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) const;
+
+ private:
+  int pid_ = -1;
+  std::uint16_t bridge_port_ = 0;
+  std::string launch_token_;
+};
+
+// A port free at the time of asking (bound to 0, read back, released).
+std::uint16_t free_port();
+
+// One request to the Wi-Fi server on 127.0.0.1.
+testkit::RawAnswer wifi_request(std::uint16_t port, const std::string& method, const std::string& target,
+                                const std::string& body = "", const std::string& token = "");
+
+}  // namespace domelia::wifi::testing
