@@ -24,4 +24,21 @@ export interface ProprietesFormulaire {
   onQuitter(): void;
   /** Start training mode on this module ("S'entraîner sur ce formulaire"). */
   onDemarrerFormation?(): void;
+  /** Account that saves (journal entries); used by the quick creation when `enregistrerDans` is absent. */
+  identifiant?: string;
+  /** The save path for another table (quick creation of a referenced record). */
+  enregistrerDans?(table: string, donnees: Enregistrement, versionBase: number): Promise<ResultatSauvegarde>;
+  /** A record was created in another table (quick creation): reload the lists, refresh the counts. */
+  onDonneesChangees?(): void;
+  /** Filled by the form: what the module screen may ask of it (leave, back, save). */
+  poignee?: { current: PoigneeFormulaire | null };
+}
+
+export interface PoigneeFormulaire {
+  /** Leave the form: opens the unsaved-changes dialog when dirty, unless forced. */
+  quitter(force?: boolean): void;
+  /** Back request: closes the form's open dialog and answers true, or answers false when none is open. */
+  retour(): boolean;
+  /** Runs the save, as the submit button does; true when saved. */
+  enregistrer(): Promise<boolean>;
 }

@@ -1,0 +1,234 @@
+// The record form: creates or changes one record of a module, entirely from its field definitions.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { trouverModuleParTable, type DefinitionChamp, type Enregistrement } from '../../core/catalogue';
+import type { ResultatSauvegarde } from '../../data/source';
+import { ChampFormulaire } from './ChampFormulaire';
+import { CreationRapide } from './CreationRapide';
+import { DialogueModifications } from './DialogueModifications';
+import { GrilleChamps } from './GrilleChamps';
+import { ecrireBrouillon, supprimerBrouillon } from './brouillon';
+import type { ProprietesFormulaire } from './contrat';
+import { dispositionFormulaire, modeDisposition } from './disposition';
+import {
+  REFUS_CREATION, REFUS_MODIFICATION, changerValeur, valeursAffichees, valeursModification, valeursNouvelles, versionBase,
+} from './etat';
+import { cleAffichage } from './presentation';
+import { validerEnregistrement } from './validation';
+import './formulaire.css';
+
+export const REFUS_ENREGISTREMENT = 'Rôle Lecteur : enregistrement refusé (lecture seule).';
+
+function useLargeurFenetre(): number {
+  const [largeur, setLargeur] = useState(() => window.innerWidth);
+  useEffect(() => {
+    const suivre = () => setLargeur(window.innerWidth);
+    window.addEventListener('resize', suivre);
+    return () => window.removeEventListener('resize', suivre);
+  }, []);
+  return largeur;
+}
+
+/** A new form for each module, mode and record: nothing of one survives into the next. */
+export function FormulaireEnregistrement(props: ProprietesFormulaire) {
+  const cle = `${props.module.id}-${props.formation ? 'form' : 'op'}-${String(props.enregistrement?.id ?? '')}`;
+  return <Formulaire key={cle} {...props} />;
+}
+
+function Formulaire(props: ProprietesFormulaire) {
+  const { module, enregistrement, devise, formation, permissions } = props;
+  const nouveau = !enregistrement;
+  const valeursRef = useRef<Enregistrement>(
+    enregistrement ? valeursModification(module, enregistrement) : valeursNouvelles(module, formation),
+  );
+  const [valeurs, setValeurs] = useState<Enregistrement>(valeursRef.current);
+  const [erreurs, setErreurs] = useState<Record<string, string>>({});
+  const [modifie, setModifie] = useState(false);
+  const [dialogue, setDialogue] = useState(false);
+  const [creation, setCreation] = useState<DefinitionChamp | null>(null);
+  const [message, setMessage] = useState('');
+  const [enCours, setEnCours] = useState(false);
+  const [crees, setCrees] = useState<Record<string, Enregistrement[]>>({});
+  const largeur = useLargeurFenetre();
+  const mode = modeDisposition(largeur, props.telephone);
+
+  // The module screen's lists, plus what the quick creation made since they were loaded.
+  const references: Record<string, Enregistrement[]> = { ...props.references };
+  for (const [table, liste] of Object.entries(crees)) {
+    const connus = new Set((references[table] ?? []).map((r) => r.id));
+    references[table] = [...(references[table] ?? []), ...liste.filter((r) => !connus.has(r.id))];
+  }
+
+  const marquer = (etat: boolean) => {
+    setModifie(etat);
+    props.onModifie(etat);
+  };
+
+  const changer = (cleChamp: string, valeur: unknown, refs = references) => {
+    const suivantes = changerValeur(module, valeursRef.current, cleChamp, valeur, refs);
+    valeursRef.current = suivantes;
+    setValeurs(suivantes);
+    if (erreurs[cleChamp]) setErreurs(({ [cleChamp]: _retiree, ...autres }) => autres);
+    if (!modifie) marquer(true);
+    if (nouveau) ecrireBrouillon(module.id, formation, suivantes);
+  };
+
+  const enregistrer = async (): Promise<boolean> => {
+    if (!permissions.peutEcrire) {
+      setMessage(REFUS_ENREGISTREMENT);
+      return false;
+    }
+    const affichees = valeursAffichees(module, valeursRef.current);
+    const trouvees = validerEnregistrement(module, affichees);
+    setErreurs(trouvees);
+    if (Object.keys(trouvees).length) {
+      setDialogue(false);
+      const premier = module.champs.find((c) => trouvees[c.cle]);
+      if (premier) document.getElementById(`champ-${module.id}-${premier.cle}`)?.focus();
+      return false;
+    }
+    const donnees: Enregistrement = { ...affichees, est_exemple: false };
+    if (enregistrement) donnees.id = enregistrement.id;
+    setEnCours(true);
+    let resultat: ResultatSauvegarde;
+    try {
+      resultat = await props.enregistrer(donnees, enregistrement ? versionBase(enregistrement) : 0);
+    } catch {
+      resultat = { ok: false };
+    }
+    setEnCours(false);
+    setDialogue(false);
+    if (!resultat.ok) {
+      setMessage(resultat.message || 'Enregistrement non appliqué.');
+      if (resultat.conflit) {
+        marquer(false);
+        props.onQuitter();
+      }
+      return false;
+    }
+    if (nouveau) supprimerBrouillon(module.id, formation);
+    marquer(false);
+    props.onEnregistre(
+      resultat.enregistrement ?? donnees,
+      resultat.message || (nouveau ? 'Enregistrement créé avec succès.' : 'Modifications enregistrées.'),
+    );
+    return true;
+  };
+
+  const quitter = (force = false) => {
+    if (modifie && !force) {
+      setDialogue(true);
+      return;
+    }
+    setDialogue(false);
+    if (modifie) marquer(false);
+    props.onQuitter();
+  };
+
+  const enregistrerDans = (table: string, donnees: Enregistrement) =>
+    props.enregistrerDans
+      ? props.enregistrerDans(table, donnees, 0)
+      : props.source.enregistrer(table, donnees, 0, props.identifiant ?? '', formation);
+
+  if (props.poignee) {
+    props.poignee.current = {
+      quitter,
+      enregistrer,
+      retour: () => {
+        if (dialogue) { setDialogue(false); return true; }
+        if (creation) { setCreation(null); return true; }
+        return false;
+      },
+    };
+  }
+  useEffect(() => () => { if (props.poignee) props.poignee.current = null; }, []);
+
+  if (!permissions.peutEcrire) {
+    return (
+      <section class="tavrim-formulaire">
+        <div class="tavrim-message" role="alert">
+          <p>{nouveau ? REFUS_CREATION : REFUS_MODIFICATION}</p>
+          <button type="button" onClick={() => props.onQuitter()}>Fermer</button>
+        </div>
+      </section>
+    );
+  }
+
+  const affichees = valeursAffichees(module, valeurs);
+  const cible = creation?.reference ? trouverModuleParTable(creation.reference) : undefined;
+
+  const rendreChamp = (champ: DefinitionChamp) => {
+    const cibleRef = champ.type === 'reference' && champ.reference ? trouverModuleParTable(champ.reference) : undefined;
+    return (
+      <ChampFormulaire
+        id={`champ-${module.id}-${champ.cle}`}
+        champ={champ}
+        valeur={affichees[champ.cle]}
+        erreur={erreurs[champ.cle]}
+        devise={devise}
+        avecAide={mode !== 'telephone'}
+        avecVide
+        suggestions={champ.reference ? (references[champ.reference] ?? []).map(cleAffichage).filter((t) => t !== '') : undefined}
+        creation={cibleRef && permissions.peutEcrire
+          ? { titre: `Créer rapidement : ${cibleRef.objetCentral}`, onCreer: () => setCreation(champ) }
+          : undefined}
+        onChange={(c, v) => changer(c, v)}
+      />
+    );
+  };
+
+  return (
+    <section class={`tavrim-formulaire tavrim-formulaire-${mode}`} aria-labelledby={`formulaire-${module.id}-titre`}>
+      <div class="tavrim-formulaire-tete">
+        <h2 id={`formulaire-${module.id}-titre`}>{nouveau ? 'Enregistrer — ' : 'Modifier — '}{module.objetCentral}</h2>
+        {nouveau && !formation && props.onDemarrerFormation && (
+          <button type="button" class="tavrim-bouton-formation" onClick={() => props.onDemarrerFormation?.()}>
+            S'entraîner sur ce formulaire
+          </button>
+        )}
+      </div>
+      {message && (
+        <div class="tavrim-message" role="status">
+          <p>{message}</p>
+          <button type="button" aria-label="Fermer le message" onClick={() => setMessage('')}>Fermer</button>
+        </div>
+      )}
+      <form noValidate onSubmit={(e) => { e.preventDefault(); void enregistrer(); }}>
+        <GrilleChamps lignes={dispositionFormulaire(module.champs, mode, devise)} rendre={rendreChamp} />
+        <div class="tavrim-formulaire-actions">
+          <button type="button" onClick={() => quitter()}>Annuler</button>
+          <button type="submit" class="tavrim-bouton-principal" disabled={enCours}>
+            {nouveau ? 'Enregistrer' : 'Mettre à jour'}
+          </button>
+        </div>
+      </form>
+      {dialogue && (
+        <DialogueModifications
+          enCours={enCours}
+          onContinuer={() => setDialogue(false)}
+          onAbandonner={() => quitter(true)}
+          onEnregistrer={() => void enregistrer()}
+        />
+      )}
+      {creation && cible && (
+        <CreationRapide
+          cible={cible}
+          devise={devise}
+          mode={mode}
+          peutEcrire={permissions.peutEcrire}
+          enregistrer={enregistrerDans}
+          onFermer={() => setCreation(null)}
+          onCree={(enr, messageResultat) => {
+            const table = cible.table;
+            const refs = { ...references, [table]: [...(references[table] ?? []), enr] };
+            setCrees((avant) => ({ ...avant, [table]: [...(avant[table] ?? []), enr] }));
+            const nom = cleAffichage(enr);
+            changer(creation.cle, nom, refs);
+            setCreation(null);
+            props.onDonneesChangees?.();
+            setMessage(messageResultat || `${cible.objetCentral} « ${nom} » créé et sélectionné.`);
+          }}
+        />
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,39 @@
+// Whole-number input for quantities and amounts: thousands spaces when not being edited.
+import { useState } from 'preact/hooks';
+import { afficherNombre, lireNombre } from './nombre';
+
+export interface ProprietesChampNombre {
+  id: string;
+  valeur: unknown;
+  placeholder?: string;
+  invalide?: boolean;
+  compact?: boolean;
+  titre?: string;
+  onChange(valeur: number | ''): void;
+}
+
+export function ChampNombre(props: ProprietesChampNombre) {
+  const [focalise, setFocalise] = useState(false);
+  return (
+    <input
+      id={props.id}
+      type="text"
+      inputMode="numeric"
+      autoComplete="off"
+      placeholder={props.placeholder}
+      title={props.titre}
+      aria-invalid={props.invalide ? 'true' : undefined}
+      aria-describedby={props.invalide ? `${props.id}-erreur` : undefined}
+      class={`tavrim-saisie${props.compact ? ' tavrim-compact' : ''}${props.invalide ? ' tavrim-invalide' : ''}`}
+      value={afficherNombre(props.valeur, focalise)}
+      onFocus={() => setFocalise(true)}
+      onBlur={() => setFocalise(false)}
+      onInput={(e) => {
+        const lu = lireNombre(e.currentTarget.value, false);
+        // What is stored is what shows: a dropped character must vanish even when the value is unchanged.
+        e.currentTarget.value = afficherNombre(lu, true);
+        props.onChange(lu);
+      }}
+    />
+  );
+}
