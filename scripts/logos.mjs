@@ -1,6 +1,7 @@
 // Draws the PNG versions of the logos, signature and stamp from their SVG sources in
 // assets/medias/logos/, with Debian's Chromium (the PNGs are committed; the build never runs this).
-// Run: node scripts/logos.mjs
+// Run: node scripts/logos.mjs  (then, when optipng is installed, the PNGs are recompressed losslessly,
+// keeping their RGBA colour type so transparency stays explicit).
 import { chromium } from 'playwright-core';
 import { execSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -38,4 +39,11 @@ try {
   }
 } finally {
   await navigateur.close();
+}
+
+try {
+  execSync('command -v optipng', { stdio: 'ignore' });
+  execSync(`optipng -quiet -nc -o3 ${RENDUS.map(([, png]) => JSON.stringify(join(dossier, png))).join(' ')}`);
+} catch {
+  console.log('optipng absent : PNG laissés tels que rendus.');
 }
