@@ -5,7 +5,7 @@ import { ChampDate } from '../saisie/ChampDate';
 import { ChampNombre } from '../saisie/ChampNombre';
 import { profilLargeur } from './disposition';
 import {
-  aideChamp, estTelephone, infobulleLibelle, libelleFormulaire, placeholderChamp,
+  aideChamp, estTelephone, infobulleLibelle, libelleChamp, libelleFormulaire, placeholderChamp,
 } from './presentation';
 
 export interface ProprietesChamp {
@@ -33,7 +33,7 @@ export function ChampFormulaire(props: ProprietesChamp) {
   const { id, champ, valeur, erreur, devise } = props;
   const libelle = libelleFormulaire(champ, devise);
   const aide = aideChamp(champ);
-  const classeInput = `tavrim-saisie${erreur ? ' tavrim-invalide' : ''}${profilLargeur(champ) === 'compact' ? ' tavrim-compact' : ''}`;
+  const classeInput = `tavrim-saisie${profilLargeur(champ) === 'compact' ? ' tavrim-compact' : ''}`;
   const aria = {
     'aria-invalid': erreur ? ('true' as const) : undefined,
     'aria-describedby': erreur ? `${id}-erreur` : undefined,
@@ -59,7 +59,7 @@ export function ChampFormulaire(props: ProprietesChamp) {
       break;
     case 'calcule':
       saisie = (
-        <input id={id} type="text" class={`${classeInput} tavrim-champ-calcule`} readOnly tabIndex={-1}
+        <input id={id} type="text" class={`${classeInput} tavrim-saisie-calculee`} readOnly tabIndex={-1}
           value={formaterMontant(valeur, devise)} aria-readonly="true" />
       );
       break;
@@ -88,7 +88,7 @@ export function ChampFormulaire(props: ProprietesChamp) {
             </datalist>
           )}
           {props.creation && (
-            <button type="button" class="tavrim-bouton-plus" title={props.creation.titre} aria-label={props.creation.titre}
+            <button type="button" class="tavrim-bouton tavrim-bouton-plus" title={props.creation.titre} aria-label={props.creation.titre}
               onClick={props.creation.onCreer}>+</button>
           )}
         </div>
@@ -105,13 +105,16 @@ export function ChampFormulaire(props: ProprietesChamp) {
   }
 
   return (
-    <div class={`tavrim-champ${champ.type === 'calcule' ? ' tavrim-champ-est-calcule' : ''}`} data-cle={champ.cle}>
+    <div class={`tavrim-champ${erreur ? ' tavrim-champ-invalide' : ''}`} data-cle={champ.cle}>
       <div class="tavrim-libelle-ligne">
-        <label for={id} title={infobulleLibelle(champ)}>{libelle}</label>
+        <label class="tavrim-libelle" for={id} title={infobulleLibelle(champ)}>
+          {libelleChamp(champ, devise)}
+          {champ.obligatoire && <span class="tavrim-obligatoire"> *</span>}
+        </label>
         <span class="tavrim-aide-marque" title={aide} aria-hidden="true">?</span>
       </div>
       {saisie}
-      {props.avecAide && <p class="tavrim-aide">{aide}</p>}
+      {props.avecAide && <p class="tavrim-aide-champ">{aide}</p>}
       {/* the date input shows its own error, the form's included */}
       {erreur && champ.type !== 'date' && <p class="tavrim-erreur-champ" id={`${id}-erreur`} role="alert">{erreur}</p>}
     </div>

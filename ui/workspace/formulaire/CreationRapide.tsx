@@ -58,7 +58,7 @@ export function CreationRapide(props: ProprietesCreationRapide) {
       <div class="tavrim-dialogue tavrim-dialogue-large" role="dialog" aria-modal="true" aria-labelledby={titreId}>
         <div class="tavrim-dialogue-tete">
           <h2 id={titreId}>Création rapide — {cible.objetCentral}</h2>
-          <button type="button" onClick={props.onFermer}>Fermer</button>
+          <button type="button" class="tavrim-bouton" onClick={props.onFermer}>Fermer</button>
         </div>
         <form noValidate onSubmit={(e) => { e.preventDefault(); void creer(); }}>
           <GrilleChamps
@@ -71,8 +71,8 @@ export function CreationRapide(props: ProprietesCreationRapide) {
           />
           {erreur && <p class="tavrim-erreur-dialogue" role="alert">{erreur}</p>}
           <div class="tavrim-dialogue-actions">
-            <button type="button" onClick={props.onFermer}>Annuler</button>
-            <button type="submit" class="tavrim-bouton-principal" disabled={enCours}>Créer et sélectionner</button>
+            <button type="button" class="tavrim-bouton" onClick={props.onFermer}>Annuler</button>
+            <button type="submit" class="tavrim-bouton tavrim-bouton-primaire" disabled={enCours}>Créer et sélectionner</button>
           </div>
         </form>
       </div>

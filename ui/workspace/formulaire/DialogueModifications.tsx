@@ -17,9 +17,9 @@ export function DialogueModifications(props: ProprietesDialogueModifications) {
           modifications ?
         </p>
         <div class="tavrim-dialogue-actions">
-          <button type="button" autoFocus disabled={props.enCours} onClick={props.onContinuer}>Continuer la saisie</button>
-          <button type="button" class="tavrim-bouton-danger" disabled={props.enCours} onClick={props.onAbandonner}>Abandonner</button>
-          <button type="button" class="tavrim-bouton-principal" disabled={props.enCours} onClick={props.onEnregistrer}>Enregistrer</button>
+          <button type="button" class="tavrim-bouton" autoFocus disabled={props.enCours} onClick={props.onContinuer}>Continuer la saisie</button>
+          <button type="button" class="tavrim-bouton tavrim-bouton-danger" disabled={props.enCours} onClick={props.onAbandonner}>Abandonner</button>
+          <button type="button" class="tavrim-bouton tavrim-bouton-primaire" disabled={props.enCours} onClick={props.onEnregistrer}>Enregistrer</button>
         </div>
       </div>
     </div>

@@ -7,7 +7,7 @@ import { CreationRapide } from './CreationRapide';
 import { DialogueModifications } from './DialogueModifications';
 import { GrilleChamps } from './GrilleChamps';
 import { ecrireBrouillon, supprimerBrouillon } from './brouillon';
-import type { ProprietesFormulaire } from './contrat';
+import type { PoigneeFormulaire, ProprietesFormulaire } from './contrat';
 import { dispositionFormulaire, modeDisposition } from './disposition';
 import {
   REFUS_CREATION, REFUS_MODIFICATION, changerValeur, valeursAffichees, valeursModification, valeursNouvelles, versionBase,
@@ -129,25 +129,28 @@ function Formulaire(props: ProprietesFormulaire) {
       ? props.enregistrerDans(table, donnees, 0)
       : props.source.enregistrer(table, donnees, 0, props.identifiant ?? '', formation);
 
-  if (props.poignee) {
-    props.poignee.current = {
-      quitter,
-      enregistrer,
-      retour: () => {
-        if (dialogue) { setDialogue(false); return true; }
-        if (creation) { setCreation(null); return true; }
-        return false;
-      },
-    };
-  }
-  useEffect(() => () => { if (props.poignee) props.poignee.current = null; }, []);
+  // The handle always calls this render's functions; a form replaced by the next one leaves it alone.
+  const poignee = useRef<PoigneeFormulaire>({ quitter: () => {}, enregistrer: async () => false, retour: () => false });
+  Object.assign(poignee.current, {
+    quitter,
+    enregistrer,
+    retour: () => {
+      if (dialogue) { setDialogue(false); return true; }
+      if (creation) { setCreation(null); return true; }
+      return false;
+    },
+  });
+  if (props.poignee) props.poignee.current = poignee.current;
+  useEffect(() => () => {
+    if (props.poignee?.current === poignee.current) props.poignee.current = null;
+  }, []);
 
   if (!permissions.peutEcrire) {
     return (
       <section class="tavrim-formulaire">
-        <div class="tavrim-message" role="alert">
+        <div class="tavrim-carte-info tavrim-carte-info-erreur" role="alert">
           <p>{nouveau ? REFUS_CREATION : REFUS_MODIFICATION}</p>
-          <button type="button" onClick={() => props.onQuitter()}>Fermer</button>
+          <button type="button" class="tavrim-bouton" onClick={() => props.onQuitter()}>Fermer</button>
         </div>
       </section>
     );
@@ -181,22 +184,22 @@ function Formulaire(props: ProprietesFormulaire) {
       <div class="tavrim-formulaire-tete">
         <h2 id={`formulaire-${module.id}-titre`}>{nouveau ? 'Enregistrer — ' : 'Modifier — '}{module.objetCentral}</h2>
         {nouveau && !formation && props.onDemarrerFormation && (
-          <button type="button" class="tavrim-bouton-formation" onClick={() => props.onDemarrerFormation?.()}>
+          <button type="button" class="tavrim-bouton tavrim-bouton-formation" onClick={() => props.onDemarrerFormation?.()}>
             S'entraîner sur ce formulaire
           </button>
         )}
       </div>
       {message && (
-        <div class="tavrim-message" role="status">
+        <div class="tavrim-carte-info" role="status">
           <p>{message}</p>
-          <button type="button" aria-label="Fermer le message" onClick={() => setMessage('')}>Fermer</button>
+          <button type="button" class="tavrim-bouton" aria-label="Fermer le message" onClick={() => setMessage('')}>Fermer</button>
         </div>
       )}
       <form noValidate onSubmit={(e) => { e.preventDefault(); void enregistrer(); }}>
         <GrilleChamps lignes={dispositionFormulaire(module.champs, mode, devise)} rendre={rendreChamp} />
         <div class="tavrim-formulaire-actions">
-          <button type="button" onClick={() => quitter()}>Annuler</button>
-          <button type="submit" class="tavrim-bouton-principal" disabled={enCours}>
+          <button type="button" class="tavrim-bouton" onClick={() => quitter()}>Annuler</button>
+          <button type="submit" class="tavrim-bouton tavrim-bouton-primaire" disabled={enCours}>
             {nouveau ? 'Enregistrer' : 'Mettre à jour'}
           </button>
         </div>

@@ -122,7 +122,7 @@ export function ChampDate(props: ProprietesChampDate) {
   const annees = Array.from({ length: ANNEE_MAX - ANNEE_MIN + 1 }, (_, i) => ANNEE_MIN + i);
 
   return (
-    <div class="tavrim-date" ref={cadre} onKeyDown={touche}>
+    <div class={`tavrim-date${affichee ? ' tavrim-champ-invalide' : ''}`} ref={cadre} onKeyDown={touche}>
       <div class="tavrim-date-ligne">
         <input
           id={id}
@@ -133,7 +133,7 @@ export function ChampDate(props: ProprietesChampDate) {
           placeholder="JJ/MM/AAAA"
           aria-invalid={affichee ? 'true' : undefined}
           aria-describedby={affichee ? `${id}-erreur` : undefined}
-          class={affichee ? 'tavrim-saisie tavrim-invalide' : 'tavrim-saisie'}
+          class="tavrim-saisie"
           value={valeur}
           onInput={saisir}
           onBlur={quitter}
@@ -146,13 +146,16 @@ export function ChampDate(props: ProprietesChampDate) {
         />
         <button
           type="button"
-          class="tavrim-date-bouton"
+          class="tavrim-bouton tavrim-bouton-icone tavrim-date-bouton"
           title="Choisir dans le calendrier (sélection directe année / décennie)"
           aria-label={`Ouvrir le calendrier pour ${libelle}`}
           aria-expanded={ouvert}
           onClick={basculer}
         >
-          📅
+          <svg width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2"
+            stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">
+            <rect x="3" y="4" width="18" height="18" rx="2" /><path d="M16 2v4M8 2v4M3 10h18" />
+          </svg>
         </button>
         <input
           ref={selecteur}
@@ -170,14 +173,14 @@ export function ChampDate(props: ProprietesChampDate) {
       {ouvert && (
         <div class="tavrim-calendrier" role="dialog" aria-label={`Calendrier — ${libelle}`}>
           <div class="tavrim-calendrier-tete">
-            <button type="button" title="Reculer de 10 ans" onClick={() => setVue({ ...vue, annee: decaler(vue.annee, -10) })}>-10a</button>
-            <select aria-label="Mois" value={String(vue.mois)} onChange={(e) => setVue({ ...vue, mois: Number(e.currentTarget.value) })}>
+            <button type="button" class="tavrim-bouton tavrim-bouton-petit" title="Reculer de 10 ans" onClick={() => setVue({ ...vue, annee: decaler(vue.annee, -10) })}>-10a</button>
+            <select class="tavrim-saisie" aria-label="Mois" value={String(vue.mois)} onChange={(e) => setVue({ ...vue, mois: Number(e.currentTarget.value) })}>
               {MOIS.map((nom, i) => <option key={nom} value={String(i + 1)}>{nom}</option>)}
             </select>
-            <select aria-label="Année" value={String(vue.annee)} onChange={(e) => setVue({ ...vue, annee: Number(e.currentTarget.value) })}>
+            <select class="tavrim-saisie" aria-label="Année" value={String(vue.annee)} onChange={(e) => setVue({ ...vue, annee: Number(e.currentTarget.value) })}>
               {annees.map((a) => <option key={a} value={String(a)}>{a}</option>)}
             </select>
-            <button type="button" title="Avancer de 10 ans" onClick={() => setVue({ ...vue, annee: decaler(vue.annee, 10) })}>+10a</button>
+            <button type="button" class="tavrim-bouton tavrim-bouton-petit" title="Avancer de 10 ans" onClick={() => setVue({ ...vue, annee: decaler(vue.annee, 10) })}>+10a</button>
           </div>
           <div class="tavrim-calendrier-grille">
             {JOURS_SEMAINE.map((j) => <span key={j} class="tavrim-calendrier-entete">{j}</span>)}
@@ -198,9 +201,9 @@ export function ChampDate(props: ProprietesChampDate) {
             )}
           </div>
           <div class="tavrim-calendrier-pied">
-            <button type="button" onClick={() => { setErreur(''); onChange(dateDuJour()); setOuvert(false); }}>Aujourd'hui</button>
-            <button type="button" title="Sélecteur système" onClick={ouvrirSysteme}>Système</button>
-            <button type="button" onClick={() => setOuvert(false)}>Fermer</button>
+            <button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={() => { setErreur(''); onChange(dateDuJour()); setOuvert(false); }}>Aujourd'hui</button>
+            <button type="button" class="tavrim-bouton tavrim-bouton-petit" title="Sélecteur système" onClick={ouvrirSysteme}>Système</button>
+            <button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={() => setOuvert(false)}>Fermer</button>
           </div>
         </div>
       )}

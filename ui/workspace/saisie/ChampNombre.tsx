@@ -24,7 +24,7 @@ export function ChampNombre(props: ProprietesChampNombre) {
       title={props.titre}
       aria-invalid={props.invalide ? 'true' : undefined}
       aria-describedby={props.invalide ? `${props.id}-erreur` : undefined}
-      class={`tavrim-saisie${props.compact ? ' tavrim-compact' : ''}${props.invalide ? ' tavrim-invalide' : ''}`}
+      class={`tavrim-saisie${props.compact ? ' tavrim-compact' : ''}`}
       value={afficherNombre(props.valeur, focalise)}
       onFocus={() => setFocalise(true)}
       onBlur={() => setFocalise(false)}
