@@ -1,0 +1,60 @@
+// An in-memory data source for the workspace tests. It hands back whole tables, training records
+// included, so that the screen's own training filter is what the tests exercise.
+import type { Enregistrement } from '../../core/catalogue';
+import type { ResultatOperation, ResultatSauvegarde, SourceDonnees } from '../../data/source';
+
+export class SourceMemoire implements SourceDonnees {
+  readonly secondaire = false;
+  readonly tables: Record<string, Enregistrement[]>;
+  readonly tablesIllisibles = new Set<string>();
+  readonly suppressions: { table: string; ids: string[]; identifiant: string; formation: boolean }[] = [];
+  readonly sauvegardes: { table: string; donnees: Enregistrement; versionBase: number; formation: boolean }[] = [];
+  refusSauvegarde: string | null = null;
+  refusSuppression: string | null = null;
+  private horloge = Date.UTC(2026, 0, 1);
+
+  constructor(tables: Record<string, Enregistrement[]> = {}) {
+    this.tables = Object.fromEntries(Object.entries(tables).map(([t, l]) => [t, l.map((e) => ({ ...e }))]));
+  }
+
+  async lireTable(table: string): Promise<Enregistrement[]> {
+    if (this.tablesIllisibles.has(table)) throw new Error(`table ${table} illisible`);
+    return (this.tables[table] ?? []).map((e) => ({ ...e }));
+  }
+
+  async enregistrer(
+    table: string,
+    donnees: Enregistrement,
+    versionBase: number,
+    _identifiant: string,
+    formation: boolean,
+  ): Promise<ResultatSauvegarde> {
+    this.sauvegardes.push({ table, donnees, versionBase, formation });
+    if (this.refusSauvegarde) return { ok: false, message: this.refusSauvegarde };
+    this.horloge += 1000;
+    const liste = (this.tables[table] ??= []);
+    const id = typeof donnees.id === 'string' && donnees.id ? donnees.id : `id-${liste.length + 1}-${this.horloge}`;
+    const stocke = {
+      ...donnees,
+      id,
+      version_enregistrement: versionBase + 1,
+      modifie_le: new Date(this.horloge).toISOString(),
+      est_formation: formation,
+    };
+    const i = liste.findIndex((e) => e.id === id);
+    if (i >= 0) liste[i] = stocke;
+    else liste.push(stocke);
+    return { ok: true, enregistrement: { ...stocke } };
+  }
+
+  async supprimer(table: string, ids: string[], identifiant: string, formation: boolean): Promise<ResultatOperation> {
+    this.suppressions.push({ table, ids: [...ids], identifiant, formation });
+    if (this.refusSuppression) return { ok: false, message: this.refusSuppression };
+    this.tables[table] = (this.tables[table] ?? []).filter((e) => !ids.includes(String(e.id)));
+    return { ok: true };
+  }
+
+  async compter(): Promise<Record<string, number>> {
+    return {};
+  }
+}
