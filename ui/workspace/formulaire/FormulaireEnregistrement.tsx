@@ -37,10 +37,11 @@ export function FormulaireEnregistrement(props: ProprietesFormulaire) {
 function Formulaire(props: ProprietesFormulaire) {
   const { module, enregistrement, devise, formation, permissions } = props;
   const nouveau = !enregistrement;
-  const valeursRef = useRef<Enregistrement>(
-    enregistrement ? valeursModification(module, enregistrement) : valeursNouvelles(module, formation),
+  // Read once: the draft and the auto code belong to the opening of the form, not to each render.
+  const [valeurs, setValeurs] = useState<Enregistrement>(
+    () => (enregistrement ? valeursModification(module, enregistrement) : valeursNouvelles(module, formation)),
   );
-  const [valeurs, setValeurs] = useState<Enregistrement>(valeursRef.current);
+  const valeursRef = useRef<Enregistrement>(valeurs);
   const [erreurs, setErreurs] = useState<Record<string, string>>({});
   const [modifie, setModifie] = useState(false);
   const [dialogue, setDialogue] = useState(false);
