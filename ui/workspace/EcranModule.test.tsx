@@ -1,0 +1,291 @@
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Enregistrement } from '../core/catalogue';
+import type { ResultatSauvegarde } from '../data/source';
+import { structureParDefaut } from '../lib/montant';
+import { permissionsDuRole } from '../security/permissions';
+import type { ProprietesEcranModule } from './contexte';
+import { EcranModule } from './EcranModule';
+import { oublierEtatsListe } from './etatListe';
+import type { ProprietesFormulaire } from './formulaire/contrat';
+import { module } from './test/fixtures';
+import { SourceMemoire } from './test/sourceMemoire';
+
+// The record form is tested on its own; here it only has to hand back what the screen gave it.
+const formulaire: { props: ProprietesFormulaire | null } = { props: null };
+vi.mock('./formulaire/FormulaireEnregistrement', () => ({
+  FormulaireEnregistrement: (props: ProprietesFormulaire) => {
+    formulaire.props = props;
+    return <div data-testid="formulaire">formulaire</div>;
+  },
+}));
+const whatsapp = vi.hoisted(() => ({ ouvrirWhatsApp: vi.fn(async () => ({ ok: true, url: '', message: '' })) }));
+vi.mock('../lib/whatsapp', () => whatsapp);
+
+let racine: HTMLElement;
+beforeEach(() => {
+  oublierEtatsListe();
+  formulaire.props = null;
+  whatsapp.ouvrirWhatsApp.mockClear();
+  racine = document.createElement('div');
+  document.body.appendChild(racine);
+});
+afterEach(() => {
+  render(null, racine);
+  racine.remove();
+});
+
+const provisions: Enregistrement[] = [
+  { id: 'p-riz', designation: 'Riz parfumé', categorie: 'Céréales & Féculents', quantite_stock: 10, statut: 'Disponible', modifie_le: '2026-01-04T00:00:00.000Z' },
+  { id: 'p-huile', designation: 'Huile', categorie: 'Huiles & Condiments', quantite_stock: 2, statut: 'Stock bas', modifie_le: '2026-01-03T00:00:00.000Z' },
+  { id: 'p-savon', designation: 'Savon', categorie: 'Hygiène & Lessive', quantite_stock: 100, statut: 'Stock bas', modifie_le: '2026-01-02T00:00:00.000Z' },
+  { id: 'p-gaz', designation: 'Gaz', categorie: 'Gaz & Énergie', quantite_stock: 3, statut: 'Épuisé', modifie_le: '2026-01-01T00:00:00.000Z', est_formation: true },
+];
+
+async function attendre() {
+  for (let i = 0; i < 5; i++) await act(async () => { await new Promise((r) => setTimeout(r, 0)); });
+}
+
+async function monter(surcharge: Partial<ProprietesEcranModule> = {}, tables: Record<string, Enregistrement[]> = { provisions_stocks: provisions }) {
+  const source = new SourceMemoire(tables);
+  const props: ProprietesEcranModule = {
+    module: module('module1'),
+    source,
+    identifiant: 'awa',
+    permissions: permissionsDuRole('proprietaire'),
+    structure: { ...structureParDefaut(), nomOrganisme: 'Famille Ngoma' },
+    devise: 'FCFA',
+    formation: false,
+    telephone: false,
+    onVue: vi.fn(),
+    onFormulaireModifie: vi.fn(),
+    onDonneesChangees: vi.fn(),
+    ...surcharge,
+  };
+  act(() => render(<EcranModule {...props} />, racine));
+  await attendre();
+  return { source, props };
+}
+
+const lignes = () => [...racine.querySelectorAll('tbody tr[data-id]')].map((tr) => tr.getAttribute('data-id'));
+const texte = () => racine.textContent ?? '';
+const bouton = (libelle: string) =>
+  [...document.querySelectorAll('button')].find((b) => b.textContent?.trim() === libelle || b.getAttribute('aria-label') === libelle) as HTMLButtonElement | undefined;
+const entete = (libelle: string) =>
+  [...racine.querySelectorAll('th')].find((th) => th.textContent?.startsWith(libelle)) as HTMLElement;
+
+async function cliquer(el: Element | null | undefined) {
+  if (!el) throw new Error('élément absent');
+  await act(async () => { (el as HTMLElement).click(); });
+  await attendre();
+}
+async function saisir(el: HTMLInputElement | HTMLSelectElement, valeur: string) {
+  await act(async () => {
+    el.value = valeur;
+    el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+  });
+}
+function retourModule(): boolean {
+  const demande = new Event('tavrim-back-module', { cancelable: true });
+  act(() => { window.dispatchEvent(demande); });
+  return demande.defaultPrevented;
+}
+
+describe('module list', () => {
+  it('lists the records of the mode, newest first, with the count and the key figures', async () => {
+    await monter({ module: module('module1') });
+    expect(texte()).toContain('Courses, provisions et stocks');
+    expect(texte()).toContain('3 éléments');
+    // Default sort: date_achat descending, equal (empty) everywhere, so load order stays.
+    expect(lignes()).toEqual(['p-riz', 'p-huile', 'p-savon']);
+    expect(racine.querySelector('.tavrim-indicateurs')?.textContent).toContain('Total provisions3');
+  });
+
+  it('finds "cereales" without its accents', async () => {
+    await monter();
+    await saisir(racine.querySelector('input[type=search]') as HTMLInputElement, 'cereales');
+    expect(lignes()).toEqual(['p-riz']);
+    expect(texte()).toContain('1 élément');
+    await saisir(racine.querySelector('input[type=search]') as HTMLInputElement, 'introuvable');
+    expect(texte()).toContain('Aucun résultat ne correspond à votre recherche ou à vos filtres.');
+    await cliquer(bouton('Effacer les filtres'));
+    expect(lignes()).toHaveLength(3);
+  });
+
+  it('sorts numbers as numbers and dates in calendar order, flipping on a second click', async () => {
+    await monter();
+    await cliquer(entete('Quantité stock'));
+    expect(lignes()).toEqual(['p-huile', 'p-riz', 'p-savon']);
+    expect(entete('Quantité stock').textContent).toBe('Quantité stock [A-Z]');
+    await cliquer(entete('Quantité stock'));
+    expect(lignes()).toEqual(['p-savon', 'p-riz', 'p-huile']);
+    expect(entete('Quantité stock').textContent).toBe('Quantité stock [Z-A]');
+
+    render(null, racine);
+    await monter({ module: module('module2') }, {
+      menus_repas: [
+        { id: 'm-jan', date_repas: '01/01/2026', modifie_le: '2' },
+        { id: 'm-dec', date_repas: '31/12/2025', modifie_le: '1' },
+      ],
+    });
+    await cliquer(entete('Date du repas'));
+    expect(lignes()).toEqual(['m-dec', 'm-jan']);
+  });
+
+  it('keeps the selection made under a filter, and deletes exactly those records', async () => {
+    const { source, props } = await monter();
+    await saisir(racine.querySelector('select') as HTMLSelectElement, 'Stock bas');
+    expect(lignes()).toEqual(['p-huile', 'p-savon']);
+    await cliquer(racine.querySelector('thead input[type=checkbox]') as HTMLInputElement);
+    await saisir(racine.querySelector('select') as HTMLSelectElement, 'TOUS');
+    expect(lignes()).toHaveLength(3);
+    expect((racine.querySelector('thead input[type=checkbox]') as HTMLInputElement).checked).toBe(false);
+    await cliquer(bouton('Supprimer (2)'));
+    expect(document.querySelector('[role=alertdialog]')?.textContent).toContain(
+      'Voulez-vous supprimer définitivement 2 élément(s) sélectionné(s) ? Cette opération est enregistrée dans le journal d\'audit SHA-256.',
+    );
+    await cliquer(bouton('Confirmer la suppression'));
+    expect(source.suppressions).toEqual([{ table: 'provisions_stocks', ids: ['p-huile', 'p-savon'], identifiant: 'awa', formation: false }]);
+    expect(lignes()).toEqual(['p-riz']);
+    expect(texte()).toContain('2 élément(s) supprimé(s) définitivement.');
+    expect(bouton('Supprimer (2)')).toBeUndefined();
+    expect(props.onDonneesChangees).toHaveBeenCalledTimes(1);
+  });
+
+  it('reports a refused deletion and keeps the records', async () => {
+    const { source, props } = await monter();
+    source.refusSuppression = 'Suppression refusée par l\'appareil maître.';
+    await cliquer(racine.querySelector('tbody input[type=checkbox]') as HTMLInputElement);
+    await cliquer(bouton('Supprimer (1)'));
+    await cliquer(bouton('Confirmer la suppression'));
+    expect(document.querySelector('[role=alertdialog]')).toBeNull();
+    expect(texte()).toContain('Suppression refusée par l\'appareil maître.');
+    expect(lignes()).toHaveLength(3);
+    expect(props.onDonneesChangees).not.toHaveBeenCalled();
+  });
+
+  it('shows a reader no "+", no pencil and "· Lecture seule"', async () => {
+    await monter({ permissions: permissionsDuRole('lecteur') });
+    expect(texte()).toContain('3 éléments · Lecture seule');
+    expect(bouton('Ajouter Provision foyer')).toBeUndefined();
+    expect(bouton('Modifier')).toBeUndefined();
+    expect(bouton('Ouvrir')).toBeDefined();
+  });
+
+  it('shows the training records only in training mode', async () => {
+    await monter({ formation: true });
+    expect(lignes()).toEqual(['p-gaz']);
+  });
+});
+
+describe('phone list', () => {
+  it.each([
+    // the default sort (date descending) marks its column
+    ['module2', 'menus_repas', ['Réf. menu', 'Date ▼', 'Budget repas'], ['Total (2)', '', '29 500 FCFA']],
+    ['module3', 'taches_menage', ['Réf. tâche', 'Date ▼', 'Statut'], null],
+  ])('%s', async (id, table, entetes, totaux) => {
+    await monter({ module: module(id), telephone: true }, {
+      [table]: [
+        { id: 'a', reference_menu: 'MNU-1', montant_total: 17500, statut: 'Planifié' },
+        { id: 'b', reference_menu: 'MNU-2', montant_total: 12000, statut: 'Servi', est_exemple: true },
+      ],
+    });
+    const titres = [...racine.querySelectorAll('thead th')].map((th) => th.textContent);
+    expect(titres.slice(1, -1)).toEqual(entetes);
+    const pied = racine.querySelector('tfoot tr');
+    expect(pied ? [...pied.querySelectorAll('td')].slice(1, -1).map((td) => td.textContent) : null).toEqual(totaux);
+    expect(racine.querySelector('tbody tr[data-id=b] td:nth-child(2) .tavrim-badge-exemple')?.textContent).toBe('EX');
+  });
+
+  it('opens a row action sheet that deletes the record by its display key', async () => {
+    await monter({ telephone: true });
+    await cliquer(racine.querySelector('tbody tr[data-id=p-huile] button'));
+    expect(document.querySelector('.tavrim-feuille')?.textContent).toContain('Huile');
+    await cliquer(bouton('Supprimer'));
+    expect(document.querySelector('[role=alertdialog]')?.textContent).toContain('supprimer définitivement Huile ?');
+  });
+});
+
+describe('detail view', () => {
+  it('shows every field, sends the summary to WhatsApp, and goes back on request', async () => {
+    const { props } = await monter();
+    await cliquer(racine.querySelector('tbody tr[data-id=p-riz] button'));
+    expect(props.onVue).toHaveBeenLastCalledWith('fiche');
+    expect(texte()).toContain('Fiche Provision foyer — p-riz');
+    const cellules = [...racine.querySelectorAll('.tavrim-fiche-cellule')];
+    expect(cellules[0].textContent).toBe('Code article—');
+    expect(cellules.find((c) => c.textContent?.startsWith('Rayon'))?.textContent).toBe('Rayon / FamilleCéréales & Féculents');
+    expect(racine.querySelector('.tavrim-fiche-large dt')?.textContent).toBe('Rangement et notes');
+
+    await cliquer(bouton('WhatsApp'));
+    expect(whatsapp.ouvrirWhatsApp).toHaveBeenCalledWith(expect.stringMatching(/^\*Famille Ngoma — Provision foyer\*\n- Produit \/ Denrée : Riz parfumé/));
+    expect(texte()).toContain('WhatsApp ouvert avec le récapitulatif de la fiche.');
+
+    expect(retourModule()).toBe(true);
+    await attendre();
+    expect(lignes()).toHaveLength(3);
+    expect(retourModule()).toBe(false);
+  });
+
+  it('returns to the list after deleting the record it shows', async () => {
+    const { source } = await monter();
+    await cliquer(racine.querySelector('tbody tr[data-id=p-huile] button'));
+    await cliquer(bouton('Supprimer'));
+    expect(document.querySelector('[role=alertdialog]')?.textContent).toContain('cette fiche (Provision foyer)');
+    expect(retourModule()).toBe(true); // closes the dialog first
+    await attendre();
+    expect(document.querySelector('[role=alertdialog]')).toBeNull();
+    await cliquer(bouton('Supprimer'));
+    await cliquer(bouton('Confirmer la suppression'));
+    expect(source.suppressions[0].ids).toEqual(['p-huile']);
+    expect(racine.querySelector('.tavrim-fiche')).toBeNull();
+    expect(lignes()).toEqual(['p-riz', 'p-savon']);
+    expect(texte()).toContain('1 élément(s) supprimé(s) définitivement.');
+  });
+});
+
+async function sauver(donnees: Enregistrement): Promise<ResultatSauvegarde> {
+  let resultat: ResultatSauvegarde = { ok: false };
+  await act(async () => {
+    resultat = await formulaire.props!.enregistrer(donnees, 0);
+  });
+  return resultat;
+}
+
+describe('save path and remembered state', () => {
+  it('saves through the data source, reloads and tells the shell', async () => {
+    const { source, props } = await monter({ formation: true });
+    await cliquer(bouton('Ajouter Provision foyer'));
+    expect(props.onVue).toHaveBeenLastCalledWith('formulaire');
+    expect(texte()).toContain('Nouveau · Provision foyer');
+    const resultat = await sauver({ designation: 'Sel', est_exemple: false });
+    expect(resultat.ok).toBe(true);
+    expect(source.sauvegardes[0]).toMatchObject({ table: 'provisions_stocks', versionBase: 0, formation: true });
+    expect(props.onDonneesChangees).toHaveBeenCalledTimes(1);
+    act(() => formulaire.props!.onEnregistre(resultat.enregistrement!, 'Enregistrement créé avec succès.'));
+    await attendre();
+    expect(lignes()).toEqual([resultat.enregistrement!.id, 'p-gaz']);
+    expect(texte()).toContain('Enregistrement créé avec succès.');
+  });
+
+  it('passes a refused save back to the form unchanged', async () => {
+    const { source, props } = await monter();
+    source.refusSauvegarde = 'Conflit de version.';
+    await cliquer(bouton('Ajouter Provision foyer'));
+    const resultat = await sauver({ designation: 'Sel' });
+    expect(resultat).toEqual({ ok: false, message: 'Conflit de version.' });
+    expect(props.onDonneesChangees).not.toHaveBeenCalled();
+  });
+
+  it('finds the search, filter and sort again when the module is shown again', async () => {
+    await monter();
+    await saisir(racine.querySelector('input[type=search]') as HTMLInputElement, 'huile');
+    await cliquer(entete('Quantité stock'));
+    render(null, racine);
+    await monter();
+    expect((racine.querySelector('input[type=search]') as HTMLInputElement).value).toBe('huile');
+    expect(entete('Quantité stock').textContent).toBe('Quantité stock [A-Z]');
+    expect(lignes()).toEqual(['p-huile']);
+  });
+});

@@ -1,0 +1,84 @@
+// The list on a phone: three columns at most, short labels, a "⋮" per row for its actions, and the
+// totals of the money column under the list.
+import { useMemo } from 'preact/hooks';
+import type { Enregistrement } from '../core/catalogue';
+import { ContenuCellule } from './CelluleValeur';
+import { ligneTotaux, type ColonneTelephone } from './colonnesTelephone';
+import type { SelectionListe } from './selection';
+import type { Tri } from './tri';
+import { CaseTout, CorpsFenetre } from './PiecesTable';
+
+export interface ProprietesTableTelephone {
+  colonnes: ColonneTelephone[];
+  lignes: Enregistrement[];
+  tri: Tri;
+  devise: string;
+  selection: SelectionListe;
+  onTrier(colonne: string): void;
+  onOuvrir(enr: Enregistrement): void;
+  onActions(enr: Enregistrement): void;
+}
+
+const CLASSES_ALIGNEMENT = { gauche: undefined, centre: 'tavrim-centre', droite: 'tavrim-num' } as const;
+
+export function TableTelephone(props: ProprietesTableTelephone) {
+  const { colonnes, lignes, tri, devise, selection } = props;
+  const totaux = useMemo(() => ligneTotaux(colonnes, lignes, devise), [colonnes, lignes, devise]);
+  const nbColonnes = colonnes.length + 2;
+  return (
+    <div class="tavrim-tableau-cadre tavrim-liste-cadre">
+      <table class="tavrim-tableau tavrim-liste tavrim-liste-telephone">
+        <thead>
+          <tr>
+            <CaseTout selection={selection} />
+            {colonnes.map((c) => {
+              const cle = c.champ.cle;
+              const marque = tri.colonne === cle ? (tri.sens === 'asc' ? ' ▲' : ' ▼') : '';
+              return (
+                <th
+                  key={cle}
+                  class={['tavrim-triable', CLASSES_ALIGNEMENT[c.alignement]].filter(Boolean).join(' ')}
+                  title={c.champ.libelle}
+                  aria-sort={tri.colonne === cle ? (tri.sens === 'asc' ? 'ascending' : 'descending') : undefined}
+                  onClick={() => props.onTrier(cle)}
+                >
+                  {c.libelleCourt + marque}
+                </th>
+              );
+            })}
+            <th class="tavrim-colonne-actions" aria-label="Actions" />
+          </tr>
+        </thead>
+        <CorpsFenetre
+          lignes={lignes}
+          colonnes={nbColonnes - 1}
+          hauteurLigne={49}
+          selection={selection}
+          cellules={(enr) => (
+            <>
+              {colonnes.map((c, i) => (
+                <td key={c.champ.cle} class={['tavrim-cellule-ouvrir', CLASSES_ALIGNEMENT[c.alignement]].filter(Boolean).join(' ')} onClick={() => props.onOuvrir(enr)}>
+                  <ContenuCellule champ={c.champ} enr={enr} cle={c.champ.cle} devise={devise} premiere={i === 0} court />
+                </td>
+              ))}
+              <td class="tavrim-colonne-actions">
+                <button type="button" class="tavrim-bouton tavrim-bouton-petit" aria-label="Actions de la ligne" onClick={() => props.onActions(enr)}>⋮</button>
+              </td>
+            </>
+          )}
+        />
+        {totaux && (
+          <tfoot>
+            <tr class="tavrim-ligne-total">
+              <td />
+              {totaux.map((texte, i) => (
+                <td key={colonnes[i].champ.cle} class={CLASSES_ALIGNEMENT[colonnes[i].alignement]}>{texte}</td>
+              ))}
+              <td />
+            </tr>
+          </tfoot>
+        )}
+      </table>
+    </div>
+  );
+}

@@ -1,0 +1,29 @@
+// What the module screen says to the user.
+export const MESSAGES_MODULE = {
+  chargement: 'Chargement des données locales...',
+  aucunResultat: 'Aucun résultat ne correspond à votre recherche ou à vos filtres.',
+  refusCreation: "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.",
+  refusModification: 'Rôle Lecteur : la modification n\'est pas autorisée.',
+  refusSuppression: "Votre rôle ne permet pas la suppression d'enregistrements.",
+  suppressionNonAppliquee: 'Suppression non appliquée.',
+  enregistrementNonApplique: 'Enregistrement non appliqué.',
+} as const;
+
+export function aucunElement(nomModule: string): string {
+  return `Aucun élément enregistré dans ${nomModule}.`;
+}
+
+export function elementsSupprimes(n: number): string {
+  return `${n} élément(s) supprimé(s) définitivement.`;
+}
+
+export function libelleSelection(n: number): string {
+  return `${n} élément(s) sélectionné(s)`;
+}
+
+/** The reason of a failure that arrived as an exception, as one French sentence. */
+export function raison(prefixe: string, erreur: unknown): string {
+  const detail = (erreur instanceof Error ? erreur.message : String(erreur ?? '')).trim();
+  if (!detail) return prefixe;
+  return `${prefixe.replace(/\.$/, '')} : ${detail.replace(/\.?$/, '.')}`;
+}
