@@ -6,7 +6,7 @@ import { useFenetre } from './useFenetre';
 
 export function CaseTout({ selection }: { selection: SelectionListe }) {
   return (
-    <th class="tavrim-case">
+    <th class="tavrim-cellule-case">
       <input type="checkbox" aria-label="Tout sélectionner" checked={selection.toutCoche} onChange={selection.basculerTout} />
     </th>
   );
@@ -14,7 +14,7 @@ export function CaseTout({ selection }: { selection: SelectionListe }) {
 
 function CaseLigne({ selection, id }: { selection: SelectionListe; id: string }) {
   return (
-    <td class="tavrim-case">
+    <td class="tavrim-cellule-case">
       <input type="checkbox" aria-label="Sélectionner" checked={selection.ids.has(id)} onChange={() => selection.basculer(id)} />
     </td>
   );

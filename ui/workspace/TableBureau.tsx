@@ -43,7 +43,7 @@ export function TableBureau(props: ProprietesTableBureau) {
                 </th>
               );
             })}
-            <th>Actions</th>
+            <th class="tavrim-colonne-actions-bureau">Actions</th>
           </tr>
         </thead>
         <CorpsFenetre

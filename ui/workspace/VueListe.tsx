@@ -1,5 +1,6 @@
 // The list view: key figures, search and status filter, the table, and the empty states.
 import type { DefinitionModule, Enregistrement } from '../core/catalogue';
+import { Icone } from '../lib/icones';
 import type { Permissions } from '../security/permissions';
 import { champStatut } from './champs';
 import type { ColonneTelephone } from './colonnesTelephone';
@@ -52,14 +53,17 @@ export function VueListe(props: ProprietesVueListe) {
         </div>
       )}
       <div class="tavrim-barre-liste">
-        <input
-          type="search"
-          class="tavrim-saisie tavrim-recherche"
-          placeholder="Rechercher…"
-          aria-label={`Rechercher dans ${module.nom}`}
-          value={props.recherche}
-          onInput={(e) => props.onRecherche((e.currentTarget as HTMLInputElement).value)}
-        />
+        <div class="tavrim-recherche">
+          <Icone nom="recherche" taille={18} />
+          <input
+            type="search"
+            class="tavrim-saisie"
+            placeholder="Rechercher…"
+            aria-label={`Rechercher dans ${module.nom}`}
+            value={props.recherche}
+            onInput={(e) => props.onRecherche((e.currentTarget as HTMLInputElement).value)}
+          />
+        </div>
         {statut && (
           <select
             class="tavrim-saisie tavrim-filtre-statut"

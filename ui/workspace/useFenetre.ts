@@ -24,7 +24,7 @@ export function calculerFenetre(
   return { debut, fin: Math.max(debut, Math.min(nombre, dernier)) };
 }
 
-const MARGE = 12;
+const MARGE = 6;
 
 export function useFenetre(nombre: number, hauteurInitiale: number) {
   const corps = useRef<HTMLTableSectionElement>(null);
