@@ -1,0 +1,257 @@
+// The frame around every screen: banners, header, menus, sidebar, context bar, bottom bar, dialogs.
+import type { ComponentChildren } from 'preact';
+import { CATALOGUE } from '../core/catalogue';
+import { IDENTITE_APPLICATION } from '../lib/identite';
+import { Icone } from '../lib/icones';
+import type { Permissions } from '../security/permissions';
+import { CARTE_ECRANS, type IdEcran } from './ecrans';
+import type { Largeur } from './navigation';
+import { TitreAjuste } from './TitreAjuste';
+
+export interface ProprietesShell {
+  ecran: IdEcran;
+  moduleSelectionne: string;
+  vueModule: string;
+  largeur: Largeur;
+  permissions: Permissions;
+  secondaire: boolean;
+  theme: 'clair' | 'sombre';
+  formation: boolean;
+  panneauModules: boolean;
+  panneauPlus: boolean;
+  barreRepliee: boolean;
+  gardeVisible: boolean;
+  clavierOuvert: boolean;
+  onRetour(): void;
+  onNaviguer(ecran: IdEcran, reinitialiser?: boolean): void;
+  onOuvrirModule(id: string): void;
+  onBasculerModules(): void;
+  onBasculerPlus(): void;
+  onFermerPanneaux(): void;
+  onBasculerBarre(): void;
+  onBasculerTheme(): void;
+  onQuitterFormation(): void;
+  onContinuerSaisie(): void;
+  onQuitterSansEnregistrer(): void;
+  children: ComponentChildren;
+}
+
+const MODULES_BAS = CATALOGUE.slice(0, 3);
+const MODULES_AUTRES = CATALOGUE.slice(3);
+
+export function Shell(p: ProprietesShell) {
+  const descripteur = CARTE_ECRANS[p.ecran];
+  const telephone = p.largeur === 'telephone';
+  const admin = !p.secondaire;
+  const entree = (libelle: string, action: () => void, icone?: string, actif = false) => (
+    <button type="button" class={`tavrim-entree${actif ? ' tavrim-actif' : ''}`} onClick={action}>
+      {icone && <Icone nom={icone} taille={18} />}
+      <span>{libelle}</span>
+    </button>
+  );
+  const entreeTheme = () =>
+    entree(p.theme === 'clair' ? 'Mode sombre' : 'Mode clair', p.onBasculerTheme, p.theme === 'clair' ? 'mode-sombre' : 'mode-clair');
+  const barreInferieureVisible =
+    telephone && descripteur.afficherBarreInferieure && !(p.ecran === 'module' && p.vueModule !== 'liste') && !p.clavierOuvert;
+
+  return (
+    <div class={`tavrim-shell tavrim-largeur-${p.largeur}${p.barreRepliee ? ' tavrim-barre-repliee' : ''}`}>
+      {p.formation && (
+        <div class="tavrim-banniere tavrim-banniere-formation" role="status">
+          <span>Mode formation — Données fictives isolées</span>
+          <button type="button" class="tavrim-bouton" onClick={p.onQuitterFormation}>
+            Revenir au mode opérationnel
+          </button>
+        </div>
+      )}
+
+      <header class="tavrim-entete">
+        {p.largeur === 'tablette' && p.ecran !== 'accueil' && (
+          <button type="button" class="tavrim-bouton-icone" aria-label="Retour" title="Retour" onClick={p.onRetour}>
+            <Icone nom="retour" taille={20} />
+          </button>
+        )}
+        {p.largeur !== 'bureau' && (
+          <button
+            type="button"
+            class="tavrim-bouton-icone tavrim-bouton-modules"
+            aria-label="Modules"
+            aria-expanded={p.panneauModules}
+            onClick={p.onBasculerModules}
+          >
+            <Icone nom="menu" taille={20} />
+            {!telephone && <span>Modules</span>}
+          </button>
+        )}
+        {p.largeur === 'bureau' && (
+          <button type="button" class="tavrim-bouton-icone" onClick={p.onBasculerBarre}>
+            <Icone nom="menu" taille={20} />
+            <span>{p.barreRepliee ? 'Afficher menu' : 'Masquer menu'}</span>
+          </button>
+        )}
+        <img class="tavrim-logo-app" src="/medias/logos/logo-domelia.svg" alt={`Logo HDR ${IDENTITE_APPLICATION.nom}`} />
+        {p.largeur === 'bureau' && (
+          <span class="tavrim-logo-editeur">
+            <img src="/medias/logos/logo-tavrim.png" alt="Logo officiel TAVRIM" />
+          </span>
+        )}
+        {telephone ? (
+          <TitreAjuste texte={IDENTITE_APPLICATION.nom} />
+        ) : (
+          <h1 class="tavrim-titre-app">{IDENTITE_APPLICATION.nom}</h1>
+        )}
+        <div class="tavrim-entete-droite">
+          {!telephone && (
+            <button
+              type="button"
+              class="tavrim-bouton-icone"
+              aria-label="Changer de thème"
+              title="Changer de thème"
+              onClick={p.onBasculerTheme}
+            >
+              <Icone nom={p.theme === 'clair' ? 'mode-sombre' : 'mode-clair'} taille={20} />
+            </button>
+          )}
+          {p.permissions.peutGererParametres && admin && (
+            <button
+              type="button"
+              class="tavrim-bouton-icone"
+              aria-label="Paramètres"
+              title="Paramètres"
+              onClick={() => p.onNaviguer('parametres')}
+            >
+              <Icone nom="parametres" taille={20} />
+            </button>
+          )}
+        </div>
+      </header>
+
+      {p.panneauModules && (
+        <nav class="tavrim-panneau tavrim-panneau-modules" aria-label="Modules">
+          <section>
+            <h2>Navigation</h2>
+            {entree('Tableau de bord', () => p.onNaviguer('accueil', true), 'accueil')}
+          </section>
+          <section>
+            <h2>Modules métier</h2>
+            {CATALOGUE.map((m) => entree(m.nom, () => p.onOuvrirModule(m.id), m.icone))}
+          </section>
+          <section>
+            <h2>Administration &amp; Outils</h2>
+            {admin && p.permissions.peutGererParametres && entree('Paramètres', () => p.onNaviguer('parametres'), 'parametres')}
+            {admin && p.permissions.peutGererEquipe && entree('Équipe & Wi-Fi', () => p.onNaviguer('equipe'), 'equipe')}
+            {admin && p.permissions.peutVoirAudit && entree('Journal SHA-256', () => p.onNaviguer('journal'), 'journal')}
+            {entree('Formation', () => p.onNaviguer('formation'), 'formation')}
+            {entree('Aide interactive', () => p.onNaviguer('aide'), 'aide')}
+            {entree('À propos', () => p.onNaviguer('apropos'), 'apropos')}
+          </section>
+          <section>
+            <h2>Session &amp; Affichage</h2>
+            {entreeTheme()}
+          </section>
+        </nav>
+      )}
+
+      <div class="tavrim-corps">
+        {p.largeur !== 'telephone' && !(p.largeur === 'bureau' && p.barreRepliee) && (
+          <nav class="tavrim-barre-laterale" aria-label="Navigation principale">
+            {entree('Accueil', () => p.onNaviguer('accueil', true), 'accueil', p.ecran === 'accueil')}
+            {CATALOGUE.map((m) =>
+              entree(
+                p.largeur === 'bureau' ? m.nom : m.nomCourt,
+                () => p.onOuvrirModule(m.id),
+                m.icone,
+                p.ecran === 'module' && p.moduleSelectionne === m.id,
+              ),
+            )}
+            {admin && p.permissions.peutGererEquipe && entree('Équipe', () => p.onNaviguer('equipe'), 'equipe', p.ecran === 'equipe')}
+            {admin && p.permissions.peutVoirAudit && entree('Audit', () => p.onNaviguer('journal'), 'journal', p.ecran === 'journal')}
+            {entree('Formation', () => p.onNaviguer('formation'), 'formation', p.ecran === 'formation')}
+            {entree('Aide', () => p.onNaviguer('aide'), 'aide', p.ecran === 'aide')}
+            {entree('À propos', () => p.onNaviguer('apropos'), 'apropos', p.ecran === 'apropos')}
+          </nav>
+        )}
+        <main class="tavrim-principal">
+          {descripteur.afficherBarreContextuelle && (
+            <div class="tavrim-barre-contextuelle">
+              <button type="button" class="tavrim-bouton" onClick={p.onRetour}>
+                <Icone nom="retour" taille={16} /> Retour
+              </button>
+              <h2>{descripteur.titreDefaut}</h2>
+              {descripteur.afficherBoutonAccueil ? (
+                <button type="button" class="tavrim-bouton" onClick={() => p.onNaviguer('accueil', true)}>
+                  <Icone nom="accueil" taille={16} /> Accueil
+                </button>
+              ) : (
+                <span class="tavrim-espaceur" />
+              )}
+            </div>
+          )}
+          {p.children}
+        </main>
+      </div>
+
+      {p.gardeVisible && (
+        <div class="tavrim-voile" role="presentation">
+          <div class="tavrim-dialogue" role="dialog" aria-modal="true" aria-labelledby="tavrim-garde-titre">
+            <h2 id="tavrim-garde-titre">Modifications non enregistrées</h2>
+            <p>
+              Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce
+              formulaire ou quitter sans enregistrer ?
+            </p>
+            <div class="tavrim-actions">
+              <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={p.onContinuerSaisie}>
+                Continuer la saisie
+              </button>
+              <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={p.onQuitterSansEnregistrer}>
+                Quitter sans enregistrer
+              </button>
+            </div>
+          </div>
+        </div>
+      )}
+
+      {p.panneauPlus && (
+        <nav class="tavrim-panneau tavrim-panneau-plus" aria-label="Plus">
+          <section>
+            <h2>Autres modules</h2>
+            {MODULES_AUTRES.map((m) => entree(m.nom, () => p.onOuvrirModule(m.id), m.icone))}
+          </section>
+          <section>
+            <h2>Administration &amp; Outils</h2>
+            {entree('Tableau de bord', () => p.onNaviguer('accueil', true), 'accueil')}
+            {admin && p.permissions.peutGererParametres && entree('Paramètres', () => p.onNaviguer('parametres'), 'parametres')}
+            {admin && p.permissions.peutGererEquipe && entree('Équipe & Wi-Fi', () => p.onNaviguer('equipe'), 'equipe')}
+            {admin && p.permissions.peutVoirAudit && entree('Audit SHA-256', () => p.onNaviguer('journal'), 'journal')}
+            {entree('Formation', () => p.onNaviguer('formation'), 'formation')}
+            {entree('Aide', () => p.onNaviguer('aide'), 'aide')}
+            {entree('À propos', () => p.onNaviguer('apropos'), 'apropos')}
+          </section>
+          <section>
+            <h2>Affichage &amp; Session</h2>
+            {entreeTheme()}
+          </section>
+        </nav>
+      )}
+
+      {barreInferieureVisible && (
+        <nav class="tavrim-barre-inferieure" aria-label="Modules principaux">
+          {MODULES_BAS.map((m) => (
+            <button
+              type="button"
+              class={p.ecran === 'module' && p.moduleSelectionne === m.id ? 'tavrim-actif' : ''}
+              onClick={() => p.onOuvrirModule(m.id)}
+            >
+              <Icone nom={m.icone} taille={22} />
+              <span>{m.nomCourt}</span>
+            </button>
+          ))}
+          <button type="button" class={p.panneauPlus ? 'tavrim-actif' : ''} onClick={p.onBasculerPlus}>
+            <Icone nom="plus" taille={22} />
+            <span>Plus</span>
+          </button>
+        </nav>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,95 @@
+// Home screen: the household's name, the record counts and quick access to the five modules.
+import { useState } from 'preact/hooks';
+import { CATALOGUE } from '../core/catalogue';
+import { Icone } from '../lib/icones';
+import { paysParCode, type ProfilStructure } from '../lib/montant';
+import type { Permissions } from '../security/permissions';
+
+export interface ProprietesTableauDeBord {
+  structure: ProfilStructure;
+  compteurs: Record<string, number>;
+  nomComplet: string;
+  libelleRole: string;
+  permissions: Permissions;
+  secondaire: boolean;
+  telephone: boolean;
+  chargerExemples(): Promise<{ ok: boolean; message: string }>;
+  onOuvrirModule(id: string): void;
+  onOuvrirAide(): void;
+}
+
+export function TableauDeBord(p: ProprietesTableauDeBord) {
+  const [message, setMessage] = useState('');
+  const [occupe, setOccupe] = useState(false);
+  const pays = paysParCode(p.structure.paysCode);
+  const total = CATALOGUE.reduce((s, m) => s + (p.compteurs[m.id] ?? 0), 0);
+
+  const charger = async () => {
+    setOccupe(true);
+    const r = await p.chargerExemples();
+    setOccupe(false);
+    setMessage(r.message);
+  };
+
+  return (
+    <section class="tavrim-tableau-de-bord">
+      <h2 class="tavrim-titre-ecran">Tableau de bord — {p.structure.nomOrganisme}</h2>
+      {p.telephone ? (
+        <div class="tavrim-puces">
+          <span class="tavrim-puce">
+            {pays.nom} · {p.structure.devise}
+          </span>
+          <span class="tavrim-puce">
+            {p.nomComplet} ({p.libelleRole})
+          </span>
+        </div>
+      ) : (
+        <p class="tavrim-attenue">
+          {pays.nom} · {p.structure.devise} · Session : <strong>{p.nomComplet}</strong> ({p.libelleRole})
+        </p>
+      )}
+
+      <div class="tavrim-actions tavrim-actions-gauche">
+        {total === 0 && !p.secondaire && p.permissions.peutEcrire && (
+          <button type="button" class="tavrim-bouton tavrim-bouton-primaire" disabled={occupe} onClick={charger}>
+            <Icone nom="ajouter" taille={16} /> Charger des exemples (5 modules)
+          </button>
+        )}
+        <button type="button" class="tavrim-bouton" onClick={p.onOuvrirAide}>
+          <Icone nom="aide" taille={16} /> Guide interactif
+        </button>
+      </div>
+
+      {message && (
+        <div class="tavrim-carte-info" role="status">
+          <span>{message}</span>
+          <button type="button" class="tavrim-bouton" aria-label="Fermer le message" onClick={() => setMessage('')}>
+            Fermer
+          </button>
+        </div>
+      )}
+
+      <div class="tavrim-chiffres">
+        <div class="tavrim-carte tavrim-chiffre">
+          <span>Total enregistrements</span>
+          <strong>{total}</strong>
+        </div>
+        <div class="tavrim-carte tavrim-chiffre">
+          <span>Modules intégrés</span>
+          <strong>5</strong>
+        </div>
+      </div>
+
+      <h3>Accès rapide aux cinq modules</h3>
+      <div class="tavrim-acces-rapide">
+        {CATALOGUE.map((m) => (
+          <button type="button" class="tavrim-carte tavrim-acces" onClick={() => p.onOuvrirModule(m.id)}>
+            <Icone nom={m.icone} taille={22} />
+            <span>{p.telephone ? m.nomCourt : m.nom}</span>
+            <span class="tavrim-badge tavrim-badge-gris">{p.compteurs[m.id] ?? 0}</span>
+          </button>
+        ))}
+      </div>
+    </section>
+  );
+}
