@@ -82,3 +82,15 @@ export async function lancerChromium(): Promise<Browser> {
     ],
   });
 }
+
+/** Calls a core command of the running program directly, as the interface does. */
+export async function commande<T = unknown>(p: Programme, nom: string, args: Record<string, unknown> = {}): Promise<T> {
+  const reponse = await fetch(`http://127.0.0.1:${p.port}/api/local/${nom}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Domelia-Jeton': p.jeton },
+    body: JSON.stringify(args),
+  });
+  const corps = (await reponse.json()) as { ok: boolean; resultat?: T; erreur?: string };
+  if (!corps.ok) throw new Error(corps.erreur);
+  return corps.resultat as T;
+}
