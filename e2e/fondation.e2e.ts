@@ -1,6 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { build } from 'vite';
-import { readFileSync, existsSync } from 'node:fs';
+import { readFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser } from 'playwright-core';
 import { RACINE, demarrerProgramme, lancerChromium, type Programme } from './programme';
@@ -99,5 +101,29 @@ describe('the program in browser mode', () => {
     const fin = new Promise<number | null>((ok) => programme.processus.once('exit', (code) => ok(code)));
     programme.processus.kill('SIGINT');
     expect(await fin).toBe(0);
+  });
+
+  it('reuses the port of its last run, so the interface keeps its storage, and moves when it is taken', async () => {
+    const dossier = mkdtempSync(join(tmpdir(), 'domelia-port-'));
+    try {
+      const premier = await demarrerProgramme({ dossier });
+      await premier.arreter();
+      const second = await demarrerProgramme({ dossier });
+      expect(second.port).toBe(premier.port);
+      await second.arreter();
+
+      const occupant = createServer();
+      await new Promise<void>((ok) => occupant.listen(premier.port, '127.0.0.1', ok));
+      try {
+        const troisieme = await demarrerProgramme({ dossier });
+        expect(troisieme.port).not.toBe(premier.port);
+        expect((await fetch(`http://127.0.0.1:${troisieme.port}/`)).status).toBe(200);
+        await troisieme.arreter();
+      } finally {
+        occupant.close();
+      }
+    } finally {
+      rmSync(dossier, { recursive: true, force: true });
+    }
   });
 });

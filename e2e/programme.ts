@@ -18,10 +18,11 @@ export interface Programme {
   arreter(): Promise<void>;
 }
 
-export async function demarrerProgramme(options: { args?: string[] } = {}): Promise<Programme> {
-  const dossier = mkdtempSync(join(tmpdir(), 'domelia-e2e-'));
+export async function demarrerProgramme(options: { args?: string[]; dossier?: string } = {}): Promise<Programme> {
+  // A given folder is the caller's: reused as it is and left in place at the end.
+  const dossier = options.dossier ?? mkdtempSync(join(tmpdir(), 'domelia-e2e-'));
   const profil = join(dossier, 'profil');
-  mkdirSync(profil);
+  mkdirSync(profil, { recursive: true });
   const processus = spawn(BINAIRE, ['--navigateur', '--donnees', join(dossier, 'donnees'), ...(options.args ?? [])], {
     env: {
       PATH: process.env.PATH ?? '/usr/bin:/bin',
@@ -61,7 +62,7 @@ export async function demarrerProgramme(options: { args?: string[] } = {}): Prom
         processus.kill('SIGINT');
         await fin;
       }
-      rmSync(dossier, { recursive: true, force: true });
+      if (!options.dossier) rmSync(dossier, { recursive: true, force: true });
     },
   };
 }

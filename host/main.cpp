@@ -1,6 +1,7 @@
 // The desktop host: one window showing the embedded interface, and the local bridge behind it.
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <pthread.h>
@@ -50,6 +51,18 @@ void build_context(void* raw) {
   } catch (const std::exception& e) {
     context->error = e.what();
   }
+}
+
+std::uint16_t read_saved_port(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  unsigned long port = 0;
+  if (!(in >> port) || port == 0 || port > 65535) return 0;
+  return static_cast<std::uint16_t>(port);
+}
+
+void save_port(const std::filesystem::path& file, std::uint16_t port) {
+  std::ofstream out(file, std::ios::trunc);
+  out << port << "\n";  // a failure only costs the next run its stored preferences
 }
 
 void wait_for_interrupt(const sigset_t& signals) {
@@ -104,8 +117,20 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   }
 
+  // The interface keeps its preferences and drafts in the web engine's storage, which belongs to
+  // the page's origin, port included: reuse the port of the last run when it is free.
+  const auto port_file = context.data_folder / "port_local";
+  std::uint16_t port = options->local_port;
+  if (port == 0) port = read_saved_port(port_file);
   auto started = domelia::bridge::LocalServer::start(domelia::assets::AssetStore::embedded(), *context.commands,
-                                                     context.token, options->local_port);
+                                                     context.token, port);
+  if (std::holds_alternative<std::string>(started) && options->local_port == 0 && port != 0) {
+    started = domelia::bridge::LocalServer::start(domelia::assets::AssetStore::embedded(), *context.commands,
+                                                  context.token, 0);
+  }
+  if (auto* server = std::get_if<0>(&started); server && options->local_port == 0) {
+    save_port(port_file, (*server)->port());
+  }
   if (auto* failure = std::get_if<std::string>(&started)) {
     std::cerr << "Erreur au démarrage de l'application TAVRIM: " << *failure << "\n";
     return 1;
