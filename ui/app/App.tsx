@@ -36,6 +36,9 @@ export function App() {
   const [barreRepliee, setBarreRepliee] = useState(false);
   const [theme, setTheme] = useState<Theme>(() => lireTheme());
   const pile = useRef<Emplacement[]>([]);
+  // Bumped by every Open module: the module screen starts again on its list, even for the module
+  // already shown (its form or detail view must not outlive the shell's cleared flags).
+  const [ouverture, setOuverture] = useState(0);
   const disposition = useDisposition();
   const compte = COMPTE_PROPRIETAIRE;
   const permissions = permissionsDuRole(compte.role);
@@ -86,8 +89,16 @@ export function App() {
     setVueModule('liste');
     setModuleSelectionne(id);
     setEcran('module');
+    setOuverture((n) => n + 1);
     fermerPanneaux();
     enHaut();
+  };
+
+  // Entering or leaving training mode shows the module's list again, from the other records.
+  const changerFormation = (active: boolean) => {
+    setFormulaireModifie(false);
+    setVueModule('liste');
+    setFormation(active);
   };
 
   // With unsaved changes in the record form, any move waits for the user's answer.
@@ -182,7 +193,10 @@ export function App() {
         setTheme((t) => (t === 'clair' ? 'sombre' : 'clair'));
         fermerPanneaux();
       }}
-      onQuitterFormation={() => setFormation(false)}
+      onQuitterFormation={() => {
+        const suite = () => changerFormation(false);
+        if (!garder(suite)) suite();
+      }}
       onContinuerSaisie={() => setNavigationEnAttente(null)}
       onQuitterSansEnregistrer={() => {
         const suite = navigationEnAttente;
@@ -215,7 +229,7 @@ export function App() {
       )}
       {ecran === 'module' && (
         <EcranModule
-          key={`${module.id}-${formation}`}
+          key={`${module.id}-${formation}-${ouverture}`}
           module={module}
           source={source}
           identifiant={compte.identifiant}
@@ -227,7 +241,7 @@ export function App() {
           onVue={setVueModule}
           onFormulaireModifie={setFormulaireModifie}
           onDonneesChangees={rafraichirCompteurs}
-          onDemarrerFormation={() => setFormation(true)}
+          onDemarrerFormation={() => changerFormation(true)}
         />
       )}
     </Shell>

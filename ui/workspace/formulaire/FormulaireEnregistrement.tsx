@@ -69,7 +69,8 @@ function Formulaire(props: ProprietesFormulaire) {
     valeursRef.current = suivantes;
     setValeurs(suivantes);
     if (erreurs[cleChamp]) setErreurs(({ [cleChamp]: _retiree, ...autres }) => autres);
-    if (!modifie) marquer(true);
+    // Told on every change: the shell may have cleared its own flag meanwhile.
+    marquer(true);
     if (nouveau) ecrireBrouillon(module.id, formation, suivantes);
   };
 

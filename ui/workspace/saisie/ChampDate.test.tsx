@@ -140,9 +140,13 @@ describe('number input', () => {
     const el = racine.querySelector<HTMLInputElement>('#n')!;
     act(() => { el.dispatchEvent(new FocusEvent('focus')); });
     const taperNombre = (t: string) => act(() => { el.value = t; el.dispatchEvent(new Event('input', { bubbles: true })); });
+    // A lone "-" stores nothing but stays in the box, so that "-5" can be typed (and refused later).
     taperNombre('-');
     expect(suivi).toHaveBeenLastCalledWith('');
-    expect(el.value).toBe('');
+    expect(el.value).toBe('-');
+    taperNombre('-5');
+    expect(suivi).toHaveBeenLastCalledWith(-5);
+    expect(el.value).toBe('-5');
     taperNombre('12,5');
     expect(suivi).toHaveBeenLastCalledWith(125);
     taperNombre('1 250 000');

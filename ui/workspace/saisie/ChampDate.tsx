@@ -27,7 +27,8 @@ const DOUBLE_TAPE_MS = 320;
 
 function moisEtAnnee(texte: string): { mois: number; annee: number } {
   const r = verifierDate(texte);
-  if (r.valide) return { mois: Number(r.iso.slice(5, 7)), annee: Number(r.iso.slice(0, 4)) };
+  // The calendar's year list stops at 1920 and 2050; a valid date outside opens on the nearest end.
+  if (r.valide) return { mois: Number(r.iso.slice(5, 7)), annee: decaler(Number(r.iso.slice(0, 4)), 0) };
   const d = new Date();
   return { mois: d.getMonth() + 1, annee: d.getFullYear() };
 }

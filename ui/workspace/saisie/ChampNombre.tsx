@@ -14,6 +14,9 @@ export interface ProprietesChampNombre {
 
 export function ChampNombre(props: ProprietesChampNombre) {
   const [focalise, setFocalise] = useState(false);
+  // A lone "-" is no number yet (nothing is stored) but stays in the box, so that a negative
+  // amount can be typed and then refused by the form with its message.
+  const [signeSeul, setSigneSeul] = useState(false);
   return (
     <input
       id={props.id}
@@ -25,13 +28,19 @@ export function ChampNombre(props: ProprietesChampNombre) {
       aria-invalid={props.invalide ? 'true' : undefined}
       aria-describedby={props.invalide ? `${props.id}-erreur` : undefined}
       class={`tavrim-saisie${props.compact ? ' tavrim-compact' : ''}`}
-      value={afficherNombre(props.valeur, focalise)}
+      value={signeSeul ? '-' : afficherNombre(props.valeur, focalise)}
       onFocus={() => setFocalise(true)}
-      onBlur={() => setFocalise(false)}
+      onBlur={() => {
+        setFocalise(false);
+        setSigneSeul(false);
+      }}
       onInput={(e) => {
-        const lu = lireNombre(e.currentTarget.value, false);
+        const texte = e.currentTarget.value;
+        const lu = lireNombre(texte, false);
+        const seul = texte.replace(/\s/g, '') === '-';
+        setSigneSeul(seul);
         // What is stored is what shows: a dropped character must vanish even when the value is unchanged.
-        e.currentTarget.value = afficherNombre(lu, true);
+        e.currentTarget.value = seul ? '-' : afficherNombre(lu, true);
         props.onChange(lu);
       }}
     />
