@@ -1,5 +1,6 @@
 // The desktop host: one window showing the embedded interface, and the local bridge behind it.
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -141,7 +142,9 @@ int main(int argc, char** argv) {
     std::cout << "Ouvrez " << server->url() << std::endl;
     wait_for_interrupt(signals);
     server->stop();
-    return 0;
+    // Like closing the window: end here, without tearing down objects that the Wi-Fi server's
+    // threads may still hold; every answered write is already on disk.
+    std::_Exit(0);
   }
 
   domelia::window::WindowConfig config;

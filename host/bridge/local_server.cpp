@@ -1,6 +1,10 @@
 #include "host/bridge/local_server.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/security/token.h"
+#include "host/net/json_limits.h"
 
 namespace domelia::bridge {
 
@@ -43,7 +47,7 @@ net::Response LocalRouter::route(const net::Request& request) const {
     }
     nlohmann::json args = nlohmann::json::object();
     if (!request.body.empty()) {
-      args = nlohmann::json::parse(request.body, nullptr, false);
+      args = net::parse_bounded_json(request.body);
       if (args.is_discarded() || !args.is_object()) {
         return bridge_error(400, "Arguments invalides : un objet JSON est attendu.");
       }
@@ -83,6 +87,9 @@ std::variant<std::unique_ptr<LocalServer>, std::string> LocalServer::start(const
   options.tries = 0;  // the system's choice, or exactly the port asked for
   options.system_fallback = false;
   options.bind_error_prefix = "Impossible d'ouvrir le port local : ";
+  // Whole documents and the household's snapshot travel through here; only the window's page,
+  // holding the launch token, can send them.
+  options.body_limit = kLocalBodyLimit;
   auto opened = net::Listener::open(options);
   if (auto* error = std::get_if<std::string>(&opened)) return *error;
 
@@ -97,6 +104,10 @@ std::variant<std::unique_ptr<LocalServer>, std::string> LocalServer::start(const
 void LocalServer::stop() {
   listener_->request_stop();
   listener_->wait_stopped();
+  // Let the requests already accepted finish (a save that started is answered), within a bound.
+  for (int i = 0; i < 120 && listener_->active_connections() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 }  // namespace domelia::bridge

@@ -11,6 +11,8 @@
 
 namespace domelia::bridge {
 
+inline constexpr std::size_t kLocalBodyLimit = 256u * 1024u * 1024u;
+
 // Content-security policy sent with every interface file served to the window.
 extern const char* const kContentSecurityPolicy;
 

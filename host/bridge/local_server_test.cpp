@@ -127,3 +127,15 @@ TEST_F(LocalServerTest, CommandAnswers) {
                         "\r\nX-Domelia-Jeton: " + token + "\r\n\r\n";
   EXPECT_EQ(http_exchange(port, get_api).status, 405);
 }
+
+TEST_F(LocalServerTest, DeepNestingIsRefusedAndLargeBodiesGetThrough) {
+  auto port = server->port();
+  std::string deep = "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}";
+  auto refused = testkit::http_exchange(port, testkit::post_json("/api/hote/echo", deep, port, token));
+  EXPECT_EQ(refused.status, 400);
+  // Five MiB of arguments (a document) pass the Wi-Fi server's 4 MiB cap here.
+  std::string big = "{\"contenu\":\"" + std::string(5 * 1024 * 1024, 'A') + "\"}";
+  auto echoed = testkit::http_exchange(port, testkit::post_json("/api/hote/echo", big, port, token), 20000);
+  ASSERT_EQ(echoed.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(echoed.body)["resultat"]["contenu"].get<std::string>().size(), 5u * 1024 * 1024);
+}

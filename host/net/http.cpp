@@ -99,7 +99,7 @@ std::string percent_decode(std::string_view raw) {
   return sanitize_utf8(bytes);
 }
 
-std::size_t parse_content_length(std::string_view value) {
+std::size_t parse_content_length(std::string_view value, std::size_t limit) {
   std::string_view v = value;
   if (!v.empty() && v.front() == '+') v.remove_prefix(1);
   if (v.empty()) return 0;
@@ -110,7 +110,7 @@ std::size_t parse_content_length(std::string_view value) {
     if (n > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return 0;  // overflow counts as 0
     n = n * 10 + d;
   }
-  return n > kBodyLimit ? kBodyLimit : static_cast<std::size_t>(n);
+  return n > limit ? limit : static_cast<std::size_t>(n);
 }
 
 std::string bearer_token(std::string_view value) {
@@ -120,7 +120,7 @@ std::string bearer_token(std::string_view value) {
   return {};
 }
 
-std::optional<Request> parse_head(std::string_view head) {
+std::optional<Request> parse_head(std::string_view head, std::size_t body_limit) {
   std::size_t eol = head.find('\n');
   std::string_view line = head.substr(0, eol);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -154,7 +154,7 @@ std::optional<Request> parse_head(std::string_view head) {
     std::string name = lower_ascii(trim(h.substr(0, colon)));
     std::string value = trim(h.substr(colon + 1));
     if (name == "authorization") r.token = bearer_token(value);
-    if (name == "content-length") r.content_length = parse_content_length(value);
+    if (name == "content-length") r.content_length = parse_content_length(value, body_limit);
     r.headers[name] = std::move(value);
   }
   return r;

@@ -44,12 +44,12 @@ std::string status_text(int status);
 std::string percent_decode(std::string_view raw);
 // Invalid UTF-8 sequences replaced by U+FFFD.
 std::string sanitize_utf8(std::string_view bytes);
-std::size_t parse_content_length(std::string_view value);
+std::size_t parse_content_length(std::string_view value, std::size_t limit = kBodyLimit);
 std::string bearer_token(std::string_view value);
 std::string trim(std::string_view s);
 
 // Parses the header section (without the final blank line). nullopt: close without reply.
-std::optional<Request> parse_head(std::string_view head);
+std::optional<Request> parse_head(std::string_view head, std::size_t body_limit = kBodyLimit);
 
 std::string compact_json(const nlohmann::json& value);
 Response json_response(int status, const nlohmann::json& value);

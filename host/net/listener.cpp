@@ -32,6 +32,7 @@ std::variant<std::unique_ptr<Listener>, std::string> Listener::open(const Listen
   l->port_ = *port;
   l->state_->max_connections = o.max_connections;
   l->state_->io_timeout_ms = o.io_timeout_ms;
+  l->state_->body_limit = o.body_limit;
   return l;
 }
 
@@ -82,11 +83,15 @@ void Listener::accept_loop(std::shared_ptr<State> state, platform::Socket socket
   socket.close();
 }
 
-std::optional<Request> read_request(platform::Socket& socket) {
+std::optional<Request> read_request(platform::Socket& socket, std::size_t body_limit, int io_timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto timeout = std::chrono::milliseconds(io_timeout_ms);
+  auto deadline = Clock::now() + 2 * timeout;
   std::string buffer;
   char chunk[kReadChunk];
   std::size_t end = std::string::npos;
   while (end == std::string::npos && buffer.size() <= kHeaderLimit) {
+    if (Clock::now() > deadline) return std::nullopt;
     long n = socket.receive(chunk, sizeof chunk);
     if (n <= 0) return std::nullopt;
     std::size_t from = buffer.size() >= 3 ? buffer.size() - 3 : 0;
@@ -95,11 +100,13 @@ std::optional<Request> read_request(platform::Socket& socket) {
   }
   if (end == std::string::npos) return std::nullopt;
 
-  auto request = parse_head(std::string_view(buffer).substr(0, end));
+  auto request = parse_head(std::string_view(buffer).substr(0, end), body_limit);
   if (!request) return std::nullopt;
 
+  deadline = Clock::now() + timeout + std::chrono::seconds(request->content_length / (256 * 1024));
   std::string body = buffer.substr(end + 4);
   while (body.size() < request->content_length) {
+    if (Clock::now() > deadline) break;  // processed with what arrived, as a short body is
     long n = socket.receive(chunk, sizeof chunk);
     if (n <= 0) break;  // a short body is processed with what arrived
     body.append(chunk, static_cast<std::size_t>(n));
@@ -114,14 +121,23 @@ void Listener::handle_connection(std::shared_ptr<State> state, platform::Socket 
     State& s;
     ~Release() { s.active.fetch_sub(1); }
   } release{*state};
-  auto timeout = std::chrono::milliseconds(state->io_timeout_ms);
+  // Nothing thrown here may reach the thread's edge: that would end the whole program.
+  try {
+    serve_one(*state, socket);
+  } catch (...) {
+  }
+  socket.close();
+}
+
+void Listener::serve_one(State& state, platform::Socket& socket) {
+  auto timeout = std::chrono::milliseconds(state.io_timeout_ms);
   socket.set_blocking_with_timeouts(timeout, timeout);
-  auto request = read_request(socket);
+  auto request = read_request(socket, state.body_limit, state.io_timeout_ms);
   if (!request) return;
   request->peer_address = socket.peer_address();
   Response response;
   try {
-    response = state->router(*request);
+    response = state.router(*request);
   } catch (...) {
     response = json_response(500, {{"ok", false}, {"erreur", "Erreur interne du serveur."}});
   }

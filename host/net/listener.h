@@ -28,6 +28,9 @@ struct ListenOptions {
   std::string bind_error_prefix = "Impossible d'ouvrir le port Wi-Fi local : ";
   std::size_t max_connections = kMaxConnections;
   int io_timeout_ms = 5000;
+  // Largest body read; a larger Content-Length counts as this. The loopback bridge carries whole
+  // files and snapshots and takes a larger one.
+  std::size_t body_limit = kBodyLimit;
 };
 
 using Router = std::function<Response(const Request&)>;
@@ -55,10 +58,12 @@ class Listener {
     Router router;
     std::size_t max_connections = kMaxConnections;
     int io_timeout_ms = 5000;
+    std::size_t body_limit = kBodyLimit;
   };
   Listener() = default;
   static void accept_loop(std::shared_ptr<State> state, platform::Socket socket);
   static void handle_connection(std::shared_ptr<State> state, platform::Socket socket);
+  static void serve_one(State& state, platform::Socket& socket);
 
   std::shared_ptr<State> state_ = std::make_shared<State>();
   platform::Socket socket_;
@@ -70,7 +75,11 @@ class Listener {
 std::string probe_lan_address();
 bool acceptable_lan_address(const std::string& dotted);
 
-// Reads one request from a connected socket as the listener does (exposed for tests).
-std::optional<Request> read_request(platform::Socket& socket);
+// Reads one request from a connected socket as the listener does (exposed for tests). Besides the
+// timeout of each read, the whole request must arrive before a deadline: twice the read timeout
+// for the head, then one read timeout plus one second per 256 KiB declared for the body, so that a
+// client trickling a byte now and then cannot keep its place for ever.
+std::optional<Request> read_request(platform::Socket& socket, std::size_t body_limit = kBodyLimit,
+                                    int io_timeout_ms = 5000);
 
 }  // namespace domelia::net

@@ -217,3 +217,21 @@ TEST(LanProbe, AcceptsOnlyRoutableIpv4) {
   std::string probed = net::probe_lan_address();
   EXPECT_TRUE(probed == "127.0.0.1" || net::acceptable_lan_address(probed)) << probed;
 }
+
+TEST(ListenerRequests, AClientTricklingBytesIsDroppedAtTheRequestDeadline) {
+  net::ListenOptions o;
+  o.io_timeout_ms = 500;  // each read returns in time, but the head must be complete within 1 s
+  auto l = start_echo(o);
+  auto s = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  ASSERT_TRUE(s);
+  auto start = std::chrono::steady_clock::now();
+  std::string head = "GET /lent HTTP/1.1\r\nX: ";
+  bool closed = false;
+  for (std::size_t i = 0; i < 20 && !closed; ++i) {
+    closed = !s->send_all(std::string(1, head[i % head.size()]));
+    std::this_thread::sleep_for(300ms);
+  }
+  EXPECT_TRUE(closed);  // the server hung up on its own, well before the 6 s the trickle lasts
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms);
+  EXPECT_EQ(testkit::http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n").status, 200);
+}

@@ -1,12 +1,14 @@
 #include "host/wifi/protocol.h"
 
+#include "host/net/json_limits.h"
+
 namespace domelia::wifi {
 
 namespace {
 // A body that is not a JSON object reads as {} and gets the refusal its missing members give.
 Json parse_body(const std::string& body) {
-  auto parsed = Json::parse(body, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
+  auto parsed = net::parse_bounded_json(body);
+  return parsed.is_object() ? std::move(parsed) : Json::object();
 }
 
 net::Response plain(int status, std::string body) {

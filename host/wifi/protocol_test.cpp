@@ -336,6 +336,12 @@ TEST_F(WifiProtocol, BadInputChangesNothingAndTheServerKeepsServing) {
   EXPECT_EQ(invalid.status, 401);
   EXPECT_EQ(invalid.body["erreur"], "Identifiant introuvable sur l'appareil maître.");
 
+  // Nesting deep enough to exhaust a thread's stack when copied: read as {} like any bad body.
+  std::string deep = "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}";
+  EXPECT_EQ(call("POST", "/api/wifi/login", deep).status, 401);
+  EXPECT_EQ(call("POST", "/api/wifi/mutate", deep).status, 401);
+  EXPECT_EQ(call("GET", "/api/wifi/info").status, 200);
+
   // A body larger than the cap is cut to it: read as {} and refused.
   std::string huge = "{\"identifiant\":\"awa\",\"x\":\"" + std::string(4300000, 'x') + "\"}";
   EXPECT_EQ(call("POST", "/api/wifi/rejoindre", huge).status, 404);

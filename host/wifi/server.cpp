@@ -1,5 +1,7 @@
 #include "host/wifi/server.h"
 
+#include "host/net/json_limits.h"
+
 #include "host/wifi/protocol.h"
 
 namespace domelia::wifi {
@@ -22,7 +24,7 @@ WifiServer::~WifiServer() { stop(); }
 
 std::variant<Json, std::string> WifiServer::start(std::uint16_t port, const std::string& snapshot_text) {
   std::lock_guard<std::mutex> serial(server_mutex_);
-  auto snapshot = Json::parse(snapshot_text, nullptr, false);
+  auto snapshot = net::parse_bounded_json(snapshot_text);
   if (!snapshot.is_discarded() && snapshot.is_object()) {
     auto hold = runtime_->lock();
     runtime_->apply_snapshot(std::move(snapshot));
@@ -70,6 +72,9 @@ Json WifiServer::status() const {
 }
 
 std::variant<Json, std::string> WifiServer::update_snapshot(const std::string& snapshot_text) {
+  if (!net::json_depth_within(snapshot_text)) {
+    return std::string("Snapshot JSON invalide : imbrication trop profonde.");
+  }
   Json snapshot;
   try {
     snapshot = Json::parse(snapshot_text);
