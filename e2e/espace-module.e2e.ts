@@ -1,10 +1,9 @@
 // The shell and the module workspace in Chromium against the real program, at the three widths.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { commande, demarrerProgramme, lancerChromium, type Programme } from './programme';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { commande, preparerBanc } from './programme';
 
-let programme: Programme;
-let navigateur: Browser;
+const banc = preparerBanc();
 
 const BUREAU = { width: 1280, height: 800 };
 const TABLETTE = { width: 800, height: 900 };
@@ -18,11 +17,11 @@ const NOMS = [
 ];
 
 async function ouvrir(taille: { width: number; height: number }): Promise<Page> {
-  const page = await navigateur.newPage({ viewport: taille });
+  const page = await banc.navigateur.newPage({ viewport: taille });
   page.on('pageerror', (e) => {
     throw e;
   });
-  await page.goto(programme.adresse);
+  await page.goto(banc.programme.adresse);
   await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
   return page;
 }
@@ -31,15 +30,6 @@ const titreModule = (page: Page) => page.locator('.tavrim-titre-module').textCon
 const lignes = (page: Page) => page.locator('.tavrim-tableau tbody tr:not(.tavrim-espace-ligne)');
 const retour = (page: Page) => page.evaluate(() => window.dispatchEvent(new Event('tavrim-back')));
 
-beforeAll(async () => {
-  programme = await demarrerProgramme();
-  navigateur = await lancerChromium();
-  await commande(programme, 'charger_exemples');
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await programme?.arreter();
-});
 
 describe('navigation', () => {
   it('back pops modules, then goes home, then does nothing; the header arrow raises it on tablets', async () => {
@@ -100,13 +90,13 @@ describe('navigation', () => {
 describe('the module list', () => {
   it('finds "cereales" without accents and sorts numbers and dates by value', async () => {
     for (const [designation, quantite] of [['Sel fin', 100], ['Farine', 10], ['Levure', 9]] as const) {
-      await commande(programme, 'enregistrer', {
+      await commande(banc.programme, 'enregistrer', {
         table: 'provisions_stocks',
         enregistrement: { designation, quantite_stock: quantite, categorie: 'Huiles & Condiments', statut: 'Disponible' },
       });
     }
     for (const [reference_menu, date_repas] of [['M-A', '01/01/2026'], ['M-B', '31/12/2025']]) {
-      await commande(programme, 'enregistrer', { table: 'menus_repas', enregistrement: { reference_menu, date_repas } });
+      await commande(banc.programme, 'enregistrer', { table: 'menus_repas', enregistrement: { reference_menu, date_repas } });
     }
     const page = await ouvrir(BUREAU);
     const laterale = page.locator('.tavrim-barre-laterale');
@@ -137,12 +127,12 @@ describe('the module list', () => {
 
   it('deletes exactly the records selected under a filter, and leaves a deleted detail view', async () => {
     for (const designation of ['Lait en poudre', 'Tomate concentrée']) {
-      await commande(programme, 'enregistrer', {
+      await commande(banc.programme, 'enregistrer', {
         table: 'provisions_stocks',
         enregistrement: { designation, statut: 'Stock bas', quantite_stock: 1 },
       });
     }
-    const avant = await commande<Record<string, unknown>[]>(programme, 'lire_table', { table: 'provisions_stocks', selection: 'reelles' });
+    const avant = await commande<Record<string, unknown>[]>(banc.programme, 'lire_table', { table: 'provisions_stocks', selection: 'reelles' });
     const bas = avant.filter((r) => r.statut === 'Stock bas').map((r) => r.id);
     const page = await ouvrir(BUREAU);
     await page.locator('.tavrim-barre-laterale').getByRole('button', { name: NOMS[0] }).click();
@@ -154,7 +144,7 @@ describe('the module list', () => {
     await page.getByRole('button', { name: `Supprimer (${bas.length})` }).click();
     await page.getByRole('alertdialog').getByRole('button', { name: 'Confirmer la suppression' }).click();
     await page.getByText(`${bas.length} élément(s) supprimé(s) définitivement.`).waitFor();
-    const apres = await commande<Record<string, unknown>[]>(programme, 'lire_table', { table: 'provisions_stocks', selection: 'reelles' });
+    const apres = await commande<Record<string, unknown>[]>(banc.programme, 'lire_table', { table: 'provisions_stocks', selection: 'reelles' });
     expect(apres.map((r) => r.id).sort()).toEqual(avant.filter((r) => !bas.includes(r.id)).map((r) => r.id).sort());
 
     // The record open in the detail view is deleted: back to the list.

@@ -1,34 +1,24 @@
 // The record form and its inputs in Chromium against the real program.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { commande, demarrerProgramme, lancerChromium, type Programme } from './programme';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { commande, preparerBanc } from './programme';
 
-let programme: Programme;
-let navigateur: Browser;
+const banc = preparerBanc();
 type Enr = Record<string, unknown>;
 
 async function ouvrirModule(nom: string): Promise<Page> {
-  const page = await navigateur.newPage({ viewport: { width: 1280, height: 900 } });
+  const page = await banc.navigateur.newPage({ viewport: { width: 1280, height: 900 } });
   page.on('pageerror', (e) => {
     throw e;
   });
-  await page.goto(programme.adresse);
+  await page.goto(banc.programme.adresse);
   await page.locator('.tavrim-barre-laterale').getByRole('button', { name: nom }).click();
   await page.locator('.tavrim-titre-module', { hasText: nom }).waitFor();
   return page;
 }
 
-const provisions = () => commande<Enr[]>(programme, 'lire_table', { table: 'provisions_stocks', selection: 'reelles' });
+const provisions = () => commande<Enr[]>(banc.programme, 'lire_table', { table: 'provisions_stocks', selection: 'reelles' });
 
-beforeAll(async () => {
-  programme = await demarrerProgramme();
-  navigateur = await lancerChromium();
-  await commande(programme, 'charger_exemples');
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await programme?.arreter();
-});
 
 describe('a new provision', () => {
   it('opens with its defaults, computes the stock value live, and refuses what it must', async () => {
@@ -140,7 +130,7 @@ describe('a sample record', () => {
     await page.getByLabel(/^Attribuée à/).fill('Mireille');
     await page.getByRole('button', { name: 'Mettre à jour' }).click();
     await page.getByText('Modifications enregistrées.').waitFor();
-    const taches = await commande<Enr[]>(programme, 'lire_table', { table: 'taches_menage', selection: 'reelles' });
+    const taches = await commande<Enr[]>(banc.programme, 'lire_table', { table: 'taches_menage', selection: 'reelles' });
     const modifiee = taches.find((t) => t.responsable === 'Mireille');
     expect(modifiee).toMatchObject({ est_exemple: false, version_enregistrement: 2 });
     expect(String(modifiee!.id).startsWith('ex-')).toBe(true);

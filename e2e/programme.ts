@@ -4,6 +4,7 @@ import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium, type Browser } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 export const RACINE = resolve(import.meta.dirname, '..');
 export const BINAIRE = process.env.DOMELIA_BINAIRE ?? join(RACINE, 'build', 'cpp', 'host', 'domelia');
@@ -94,4 +95,19 @@ export async function commande<T = unknown>(p: Programme, nom: string, args: Rec
   const corps = (await reponse.json()) as { ok: boolean; resultat?: T; erreur?: string };
   if (!corps.ok) throw new Error(corps.erreur);
   return corps.resultat as T;
+}
+
+/** One program, holding the sample records, and one Chromium, for all the tests of a file. */
+export function preparerBanc(): { programme: Programme; navigateur: Browser } {
+  const banc = {} as { programme: Programme; navigateur: Browser };
+  beforeAll(async () => {
+    banc.programme = await demarrerProgramme();
+    banc.navigateur = await lancerChromium();
+    await commande(banc.programme, 'charger_exemples');
+  });
+  afterAll(async () => {
+    await banc.navigateur?.close();
+    await banc.programme?.arreter();
+  });
+  return banc;
 }
