@@ -1,16 +1,28 @@
 #include "host/bridge/file_commands.h"
 
+#include <cctype>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "host/bridge/base64.h"
 #include "host/bridge/safe_name.h"
+#include "host/platform/files.h"
 #include "host/platform/process.h"
 
 namespace domelia::bridge {
 
 namespace fs = std::filesystem;
+
+bool opens_after_saving(const std::string& file_name) {
+  std::size_t dot = file_name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = file_name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* kind : kOpenableKinds) {
+    if (extension == kind) return true;
+  }
+  return false;
+}
 
 CommandResult save_local_file(const nlohmann::json& args, const FileCommandContext& context) {
   if (!args.is_object()) return CommandResult::failure("Arguments invalides : un objet est attendu.");
@@ -27,21 +39,26 @@ CommandResult save_local_file(const nlohmann::json& args, const FileCommandConte
 
   std::string folder = safe_name(*folder_arg, "TAVRIM");
   std::string file = safe_name(*file_arg, "document-tavrim.pdf");
+  if (open_after && !opens_after_saving(file)) return CommandResult::failure(kOpenKindRefused);
   auto content = decode_base64(*content_arg);
   if (!content) return CommandResult::failure(kInvalidBase64);
 
   fs::path directory = platform::documents_base_folder(context.env) / folder;
+  // The application's own folder must be a real folder: a link planted there would send the
+  // document elsewhere.
+  if (platform::kind_at(directory) == platform::FileKind::link) {
+    return CommandResult::failure("Création dossier impossible : « " + folder + " » n'est pas un dossier ordinaire.");
+  }
   std::error_code ec;
   fs::create_directories(directory, ec);
   if (ec) return CommandResult::failure("Création dossier impossible : " + ec.message());
+  if (platform::kind_at(directory) != platform::FileKind::folder) {
+    return CommandResult::failure("Création dossier impossible : « " + folder + " » n'est pas un dossier ordinaire.");
+  }
 
   fs::path path = directory / file;
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return CommandResult::failure("Écriture fichier impossible : " + std::string(std::strerror(errno)));
-    out.write(content->data(), static_cast<std::streamsize>(content->size()));
-    out.flush();
-    if (!out) return CommandResult::failure("Écriture fichier impossible : " + std::string(std::strerror(errno)));
+  if (auto error = platform::write_regular_file(path, *content)) {
+    return CommandResult::failure("Écriture fichier impossible : " + *error + ".");
   }
   if (open_after) platform::open_with_desktop(path.string());  // a failure to open stays silent
   return CommandResult::success(path.string());

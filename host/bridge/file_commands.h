@@ -12,6 +12,13 @@ inline constexpr const char* kWhatsAppPrefix = "https://wa.me/";
 inline constexpr const char* kExternalLinkRefused =
     "Seule l'ouverture de WhatsApp demandée par l'utilisateur est autorisée.";
 
+// The kinds of file the program itself writes (documents, exports, backups, the print page): the
+// only ones handed to the desktop after saving, since the desktop would run anything else.
+inline constexpr const char* kOpenableKinds[] = {"pdf", "csv", "json", "html"};
+inline constexpr const char* kOpenKindRefused =
+    "Ouverture refusée : seuls les fichiers PDF, CSV, JSON et HTML enregistrés par l'application s'ouvrent.";
+bool opens_after_saving(const std::string& file_name);
+
 struct FileCommandContext {
   platform::EnvLookup env = platform::system_env();
 };

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "host/bridge/base64.h"
 #include "host/bridge/file_commands.h"
 #include "host/bridge/safe_name.h"
@@ -147,6 +149,69 @@ TEST_F(SaveLocalFile, OpenAfterStartsTheOpenerWithoutWaiting) {
   // A missing opener does not fail the save.
   setenv("DOMELIA_OUVREUR", (root / "absent").c_str(), 1);
   EXPECT_TRUE(save_local_file({{"nomFichier", "g.pdf"}, {"contenuBase64", ""}, {"ouvrirApres", true}}, context).ok);
+  unsetenv("DOMELIA_OUVREUR");
+}
+
+TEST_F(SaveLocalFile, OnlyRegularFilesInARealFolderAreWritten) {
+  const fs::path documents = root / "profil" / "Documents";
+  const fs::path outside = root / "ailleurs";
+  fs::create_directories(outside);
+  std::ofstream(outside / "cible.txt") << "intact";
+  fs::create_directories(documents / "D");
+  fs::create_symlink(outside / "cible.txt", documents / "D" / "lien.pdf");
+  fs::create_symlink(outside / "nouveau.pdf", documents / "D" / "lien-pendant.pdf");
+  ASSERT_EQ(::mkfifo((documents / "D" / "tube.pdf").c_str(), 0600), 0);
+  fs::create_directories(documents / "D" / "dossier.pdf");
+  fs::create_directory_symlink(outside, documents / "Lien");
+  struct Case {
+    const char* folder;
+    const char* file;
+    const char* error;
+  } cases[] = {
+      {"D", "lien.pdf", "Écriture fichier impossible : ce n'est pas un fichier ordinaire."},
+      {"D", "lien-pendant.pdf", "Écriture fichier impossible : ce n'est pas un fichier ordinaire."},
+      {"D", "tube.pdf", "Écriture fichier impossible : ce n'est pas un fichier ordinaire."},
+      {"D", "dossier.pdf", "Écriture fichier impossible : ce n'est pas un fichier ordinaire."},
+      {"Lien", "x.pdf", "Création dossier impossible : « Lien » n'est pas un dossier ordinaire."},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    auto r = save_local_file({{"dossierApp", c.folder}, {"nomFichier", c.file}, {"contenuBase64", "b2s="}}, context);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << c.file << ": never blocks";
+    EXPECT_FALSE(r.ok) << c.file;
+    EXPECT_EQ(r.error, c.error) << c.file;
+  }
+  EXPECT_EQ(read(outside / "cible.txt"), "intact");
+  EXPECT_FALSE(fs::exists(outside / "nouveau.pdf"));
+  EXPECT_FALSE(fs::exists(outside / "x.pdf"));
+}
+
+TEST_F(SaveLocalFile, OnlyTheProgramsOwnKindsOpenAfterSaving) {
+  fs::path marker = root / "opened.txt";
+  fs::path script = root / "opener.sh";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" >> '" << marker.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  setenv("DOMELIA_OUVREUR", script.c_str(), 1);
+  for (const char* name : {"a.sh", "a.desktop", "a.exe", "a.PDF.sh", "sans-extension", "a.html.exe"}) {
+    auto r = save_local_file({{"dossierApp", "D"}, {"nomFichier", name}, {"contenuBase64", "AA=="}, {"ouvrirApres", true}},
+                             context);
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_EQ(r.error, kOpenKindRefused) << name;
+    EXPECT_FALSE(fs::exists(root / "profil" / "Documents" / "D" / name)) << name << ": nothing written";
+  }
+  for (const char* name : {"a.pdf", "b.CSV", "sauvegarde.json", "impression.html"}) {
+    EXPECT_TRUE(save_local_file({{"dossierApp", "D"}, {"nomFichier", name}, {"contenuBase64", "AA=="}, {"ouvrirApres", true}},
+                                context)
+                    .ok)
+        << name;
+  }
+  // Without ouvrirApres any kind is saved.
+  EXPECT_TRUE(save_local_file({{"dossierApp", "D"}, {"nomFichier", "notes.txt"}, {"contenuBase64", "AA=="}}, context).ok);
+  for (int i = 0; i < 50 && read(marker).size() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string opened = read(marker);
+  EXPECT_EQ(opened.find(".sh"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("impression.html"), std::string::npos) << opened;
   unsetenv("DOMELIA_OUVREUR");
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// Writing a document where another program may have planted something: only a regular file is
+// ever written, never through a link, and a special file (a FIFO, a device) never blocks us.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace domelia::platform {
+
+enum class FileKind { missing, regular, folder, link, other };
+
+// What is at `path`, the link itself rather than what it points to.
+FileKind kind_at(const std::filesystem::path& path);
+
+// Writes `data` into `file` (created, or replaced when it is a regular file). Anything else at
+// that name is refused before it is opened, and again on the opened file itself, so nothing
+// swapped in between is followed or blocks. The system's error text on failure.
+std::optional<std::string> write_regular_file(const std::filesystem::path& file, std::string_view data);
+
+}  // namespace domelia::platform
