@@ -24,12 +24,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 const std::string kPin(64, 'a');
 
-testkit::RawAnswer request(std::uint16_t port, const std::string& method, const std::string& path, const std::string& body,
-                           const std::string& token) {
-  std::string r = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+// Each device sends from its own loopback address, as phones on the home network do.
+testkit::RawAnswer request(std::uint16_t port, int device, const std::string& method, const std::string& path,
+                           const std::string& body, const std::string& token) {
+  std::string r = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
   if (!token.empty()) r += "Authorization: Bearer " + token + "\r\n";
-  r += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  return testkit::http_exchange(port, r);
+  r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  return testkit::http_exchange(port, r, 10000, "127.0." + std::to_string(1 + device / 200) + "." + std::to_string(2 + device % 200));
 }
 }  // namespace
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   for (int d = 0; d < devices; ++d) {
     threads.emplace_back([&, d] {
       Json login{{"identifiant", "appareil" + std::to_string(d)}, {"pin_hash_hex", kPin}};
-      auto answer = request(port, "POST", "/api/wifi/login", login.dump(), "");
+      auto answer = request(port, d, "POST", "/api/wifi/login", login.dump(), "");
       const std::string token = Json::parse(answer.body, nullptr, false).value("token", "");
       if (token.empty()) {
         ++failures;
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
         Json body{{"op_uuid", op}, {"type", "upsert"}, {"table", "provisions"},
                   {"record", {{"id", "r-" + std::to_string(d) + "-" + std::to_string(i % 5)}, {"quantite", i}}}};
         auto t0 = Clock::now();
-        auto a = request(port, "POST", "/api/wifi/mutate", body.dump(), token);
+        auto a = request(port, d, "POST", "/api/wifi/mutate", body.dump(), token);
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         std::lock_guard<std::mutex> hold(mutex);
         latencies_ms.push_back(ms);

@@ -20,43 +20,58 @@ net::Response bridge_error(int status, const std::string& message) {
 }
 }  // namespace
 
-net::Response LocalRouter::route(const net::Request& request) const {
+std::variant<net::Response, LocalRouter::Command> LocalRouter::examine(const net::Request& request) const {
   // Only our own origin: a page of another site that resolves its name to 127.0.0.1 is refused.
   const std::string host = request.header("host");
   const std::string suffix = ":" + std::to_string(port_);
   if (host != "127.0.0.1" + suffix && host != "localhost" + suffix) {
     return bridge_error(403, "Accès refusé : origine non autorisée.");
   }
-
   const std::string& path = request.path;
-  if (path.rfind("/api/", 0) == 0) {
-    if (!security::constant_time_equal(request.header("x-domelia-jeton"), token_) || token_.empty()) {
-      return bridge_error(401, "Jeton de lancement absent ou invalide.");
-    }
-    if (request.method != "POST") return bridge_error(405, "Méthode non autorisée : utilisez POST.");
-    std::string group, name;
-    if (path.rfind("/api/hote/", 0) == 0) {
-      group = "hote";
-      name = path.substr(10);
-    } else if (path.rfind("/api/local/", 0) == 0) {
-      group = "local";
-      name = path.substr(11);
-    }
-    if (group.empty() || name.empty() || !commands_.has(group, name)) {
-      return bridge_error(404, "Commande inconnue : " + (name.empty() ? path : name) + ".");
-    }
-    nlohmann::json args = nlohmann::json::object();
-    if (!request.body.empty()) {
-      args = net::parse_bounded_json(request.body);
-      if (args.is_discarded() || !args.is_object()) {
-        return bridge_error(400, "Arguments invalides : un objet JSON est attendu.");
-      }
-    }
-    CommandResult result = commands_.run(group, name, args);
-    if (!result.ok) return net::json_response(200, {{"ok", false}, {"erreur", result.error}});
-    return net::json_response(200, {{"ok", true}, {"resultat", result.value}});
+  if (path.rfind("/api/", 0) != 0) return Command{};
+  if (!security::constant_time_equal(request.header("x-domelia-jeton"), token_) || token_.empty()) {
+    return bridge_error(401, "Jeton de lancement absent ou invalide.");
   }
-  return serve_asset(request);
+  if (request.method != "POST") return bridge_error(405, "Méthode non autorisée : utilisez POST.");
+  Command command;
+  if (path.rfind("/api/hote/", 0) == 0) {
+    command = {"hote", path.substr(10)};
+  } else if (path.rfind("/api/local/", 0) == 0) {
+    command = {"local", path.substr(11)};
+  }
+  if (command.group.empty() || command.name.empty() || !commands_.has(command.group, command.name)) {
+    return bridge_error(404, "Commande inconnue : " + (command.name.empty() ? path : command.name) + ".");
+  }
+  return command;
+}
+
+net::HeadVerdict LocalRouter::check_head(const net::Request& request) const {
+  auto examined = examine(request);
+  if (auto* refusal = std::get_if<net::Response>(&examined)) return net::HeadVerdict::refuse(std::move(*refusal));
+  const Command& command = std::get<Command>(examined);
+  if (command.group.empty()) return net::HeadVerdict::accept(0);
+  const std::string full = command.group + "/" + command.name;
+  for (std::string_view document : net::limits::kDocumentCommands) {
+    if (document == full) return net::HeadVerdict::accept(net::limits::kLocalBodyLimit);
+  }
+  return net::HeadVerdict::accept(net::limits::kLocalCommandBodyCap);
+}
+
+net::Response LocalRouter::route(const net::Request& request) const {
+  auto examined = examine(request);
+  if (auto* refusal = std::get_if<net::Response>(&examined)) return std::move(*refusal);
+  const Command& command = std::get<Command>(examined);
+  if (command.group.empty()) return serve_asset(request);
+  nlohmann::json args = nlohmann::json::object();
+  if (!request.body.empty()) {
+    args = net::parse_bounded_json(request.body);
+    if (args.is_discarded() || !args.is_object()) {
+      return bridge_error(400, "Arguments invalides : un objet JSON est attendu.");
+    }
+  }
+  CommandResult result = commands_.run(command.group, command.name, args);
+  if (!result.ok) return net::json_response(200, {{"ok", false}, {"erreur", result.error}});
+  return net::json_response(200, {{"ok", true}, {"resultat", result.value}});
 }
 
 net::Response LocalRouter::serve_asset(const net::Request& request) const {
@@ -90,6 +105,9 @@ std::variant<std::unique_ptr<LocalServer>, std::string> LocalServer::start(const
   // Whole documents and the household's snapshot travel through here; only the window's page,
   // holding the launch token, can send them.
   options.body_limit = kLocalBodyLimit;
+  options.min_body_rate = net::limits::kMinLocalBodyBytesPerSecond;
+  options.max_per_address = net::limits::kMaxLocalConnectionsPerAddress;
+  options.cut_long_bodies = false;  // a document cut short must not be saved: 413
   auto opened = net::Listener::open(options);
   if (auto* error = std::get_if<std::string>(&opened)) return *error;
 
@@ -97,7 +115,8 @@ std::variant<std::unique_ptr<LocalServer>, std::string> LocalServer::start(const
   server->listener_ = std::move(std::get<0>(opened));
   server->token_ = std::move(token);
   server->router_ = std::make_shared<LocalRouter>(assets, commands, server->token_, server->listener_->port());
-  server->listener_->start([router = server->router_](const net::Request& r) { return router->route(r); });
+  server->listener_->start([router = server->router_](const net::Request& r) { return router->route(r); },
+                           [router = server->router_](const net::Request& r) { return router->check_head(r); });
   return server;
 }
 

@@ -11,7 +11,7 @@
 
 namespace domelia::bridge {
 
-inline constexpr std::size_t kLocalBodyLimit = 256u * 1024u * 1024u;
+inline constexpr std::size_t kLocalBodyLimit = net::limits::kLocalBodyLimit;
 
 // Content-security policy sent with every interface file served to the window.
 extern const char* const kContentSecurityPolicy;
@@ -22,8 +22,16 @@ class LocalRouter {
               std::uint16_t port)
       : assets_(assets), commands_(commands), token_(std::move(token)), port_(port) {}
   net::Response route(const net::Request& request) const;
+  // Before the body is read: the Host, then for a command the launch token, the method and the
+  // name; a command that carries documents may send a large body, any other a small one.
+  net::HeadVerdict check_head(const net::Request& request) const;
 
  private:
+  struct Command {
+    std::string group, name;
+  };
+  // The refusal of this head, or the command it names (empty for an interface file).
+  std::variant<net::Response, Command> examine(const net::Request& request) const;
   net::Response serve_asset(const net::Request& request) const;
   const assets::AssetStore& assets_;
   const CommandRegistry& commands_;

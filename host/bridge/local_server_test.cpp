@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
+
 #include "host/test_support/http_client.h"
 
 using namespace domelia;
@@ -35,6 +37,8 @@ class LocalServerTest : public ::testing::Test {
     table[1] = {"assets/app.js", script.bytes.data(), script.bytes.size(), script.size};
     store = std::make_unique<assets::AssetStore>(table, 2);
     commands.add("hote", "echo", [](const nlohmann::json& a) { return bridge::CommandResult::success(a); });
+    commands.add("hote", "enregistrer_fichier_local",
+                 [](const nlohmann::json& a) { return bridge::CommandResult::success(a); });
     commands.add("hote", "refuse", [](const nlohmann::json&) {
       return bridge::CommandResult::failure("Refus poli.");
     });
@@ -133,9 +137,43 @@ TEST_F(LocalServerTest, DeepNestingIsRefusedAndLargeBodiesGetThrough) {
   std::string deep = "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}";
   auto refused = testkit::http_exchange(port, testkit::post_json("/api/hote/echo", deep, port, token));
   EXPECT_EQ(refused.status, 400);
-  // Five MiB of arguments (a document) pass the Wi-Fi server's 4 MiB cap here.
+  // Five MiB of arguments pass the Wi-Fi server's 4 MiB cap here, for a command that carries a
+  // document; any other command is refused past its small cap, without its body being read.
   std::string big = "{\"contenu\":\"" + std::string(5 * 1024 * 1024, 'A') + "\"}";
-  auto echoed = testkit::http_exchange(port, testkit::post_json("/api/hote/echo", big, port, token), 20000);
+  auto echoed =
+      testkit::http_exchange(port, testkit::post_json("/api/hote/enregistrer_fichier_local", big, port, token), 20000);
   ASSERT_EQ(echoed.status, 200);
   EXPECT_EQ(nlohmann::json::parse(echoed.body)["resultat"]["contenu"].get<std::string>().size(), 5u * 1024 * 1024);
+  auto capped = testkit::http_exchange(port, testkit::post_json("/api/hote/echo", big, port, token), 20000);
+  EXPECT_EQ(capped.status, 413);
+}
+
+TEST_F(LocalServerTest, RefusalsComeBeforeTheBodyIsRead) {
+  auto port = server->port();
+  const std::string p = std::to_string(port);
+  // 256 MiB promised and never sent: every refusal is answered at once.
+  const std::string huge = "Content-Type: application/json\r\nContent-Length: 268435456\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"foreign host", "POST /api/hote/enregistrer_fichier_local HTTP/1.1\r\nHost: evil.example:" + p +
+                           "\r\nX-Domelia-Jeton: " + token + "\r\n" + huge + "\r\n{",
+       403},
+      {"no token", "POST /api/hote/enregistrer_fichier_local HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\n" + huge + "\r\n{",
+       401},
+      {"unknown command", "POST /api/hote/nulle HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nX-Domelia-Jeton: " + token +
+                              "\r\n" + huge + "\r\n{",
+       404},
+      {"small command", "POST /api/hote/echo HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nX-Domelia-Jeton: " + token +
+                            "\r\n" + huge + "\r\n{",
+       413},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    auto a = http_exchange(port, c.request, 5000);
+    EXPECT_EQ(a.status, c.status) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << c.what;
+  }
 }

@@ -44,6 +44,9 @@ std::string status_text(int status) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
     default: return "Internal Server Error";
   }
 }
@@ -158,6 +161,55 @@ std::optional<Request> parse_head(std::string_view head, std::size_t body_limit)
     r.headers[name] = std::move(value);
   }
   return r;
+}
+
+namespace {
+bool ipv4_literal(std::string_view name) {
+  int parts = 0;
+  while (true) {
+    std::size_t digits = 0;
+    unsigned value = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && digits < 3) {
+      value = value * 10 + static_cast<unsigned>(name[digits] - '0');
+      ++digits;
+    }
+    if (digits == 0 || value > 255) return false;
+    name.remove_prefix(digits);
+    if (++parts == 4) return name.empty();
+    if (name.empty() || name.front() != '.') return false;
+    name.remove_prefix(1);
+  }
+}
+
+bool local_name(std::string_view name) {
+  static constexpr std::string_view kSuffix = ".local";
+  if (name.size() <= kSuffix.size() || name.size() > 253) return false;
+  if (lower_ascii(name.substr(name.size() - kSuffix.size())) != kSuffix) return false;
+  std::string_view labels = name.substr(0, name.size() - kSuffix.size());
+  std::size_t length = 0;
+  for (char c : labels) {
+    if (c == '.') {
+      if (length == 0) return false;
+      length = 0;
+      continue;
+    }
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    if (!ok || ++length > 63) return false;
+  }
+  return length > 0;
+}
+}  // namespace
+
+bool lan_host_allowed(std::string_view host, std::uint16_t port) {
+  std::size_t colon = host.rfind(':');
+  if (colon == std::string_view::npos || host.substr(colon + 1) != std::to_string(port)) return false;
+  std::string_view name = host.substr(0, colon);
+  return ipv4_literal(name) || lower_ascii(name) == "localhost" || local_name(name);
+}
+
+bool declares_json(std::string_view content_type) {
+  std::string type = lower_ascii(trim(content_type.substr(0, content_type.find(';'))));
+  return type == "application/json";
 }
 
 std::string compact_json(const nlohmann::json& value) {

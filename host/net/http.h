@@ -11,11 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/net/limits.h"
+
 namespace domelia::net {
 
-inline constexpr std::size_t kHeaderLimit = 65535;
-inline constexpr std::size_t kBodyLimit = 4194304;
-inline constexpr std::size_t kReadChunk = 4096;
+inline constexpr std::size_t kHeaderLimit = limits::kHeaderLimit;
+inline constexpr std::size_t kBodyLimit = limits::kBodyLimit;
+inline constexpr std::size_t kReadChunk = limits::kReadChunk;
 
 struct Request {
   std::string method;  // exactly as received
@@ -50,6 +52,13 @@ std::string trim(std::string_view s);
 
 // Parses the header section (without the final blank line). nullopt: close without reply.
 std::optional<Request> parse_head(std::string_view head, std::size_t body_limit = kBodyLimit);
+
+// A Host header that names this server on the home network: an IPv4 literal, "localhost" or a name
+// under ".local", followed by the server's port. The name of another site rebound to this address
+// is none of these.
+bool lan_host_allowed(std::string_view host, std::uint16_t port);
+// The Content-Type says JSON (parameters such as the charset allowed).
+bool declares_json(std::string_view content_type);
 
 std::string compact_json(const nlohmann::json& value);
 Response json_response(int status, const nlohmann::json& value);

@@ -1,5 +1,6 @@
 #include "host/net/listener.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -31,8 +32,12 @@ std::variant<std::unique_ptr<Listener>, std::string> Listener::open(const Listen
   l->socket_ = std::move(*socket);
   l->port_ = *port;
   l->state_->max_connections = o.max_connections;
-  l->state_->io_timeout_ms = o.io_timeout_ms;
+  l->state_->max_per_address = o.max_per_address;
+  l->state_->pace.io_timeout = std::chrono::milliseconds(o.io_timeout_ms);
+  l->state_->pace.head_deadline = std::chrono::milliseconds(o.head_deadline_ms);
+  l->state_->pace.min_body_rate = o.min_body_rate;
   l->state_->body_limit = o.body_limit;
+  l->state_->cut_long_bodies = o.cut_long_bodies;
   return l;
 }
 
@@ -41,9 +46,10 @@ Listener::~Listener() {
   wait_stopped();
 }
 
-void Listener::start(Router router) {
+void Listener::start(Router router, HeadCheck check) {
   if (loop_.joinable() || !socket_.valid()) return;
   state_->router = std::move(router);
+  state_->check = std::move(check);
   state_->running = true;
   loop_ = std::thread(accept_loop, state_, std::move(socket_));
 }
@@ -69,72 +75,174 @@ void Listener::accept_loop(std::shared_ptr<State> state, platform::Socket socket
       case platform::Socket::AcceptStatus::accepted:
         break;
     }
-    // A household never needs more; beyond the bound a connection is dropped at once.
-    if (state->active.fetch_add(1) >= state->max_connections) {
-      state->active.fetch_sub(1);
-      continue;  // `client` closes here
-    }
+    // A household never needs more, and no one address may take every place: beyond either bound
+    // a connection is dropped at once.
+    std::string address = client.peer_address();
+    if (!admit(*state, address)) continue;  // `client` closes here
     try {
-      std::thread(handle_connection, state, std::move(client)).detach();
-    } catch (const std::system_error&) {
-      state->active.fetch_sub(1);  // no thread: the connection is closed, the loop goes on
+      std::thread(handle_connection, state, std::move(client), address).detach();
+    } catch (...) {
+      // No thread: the connection is closed, the loop goes on.
+      std::lock_guard<std::mutex> hold(state->mutex);
+      state->active.fetch_sub(1);
+      if (--state->per_address[address] == 0) state->per_address.erase(address);
     }
   }
   socket.close();
 }
 
-std::optional<Request> read_request(platform::Socket& socket, std::size_t body_limit, int io_timeout_ms) {
-  using Clock = std::chrono::steady_clock;
-  const auto timeout = std::chrono::milliseconds(io_timeout_ms);
-  auto deadline = Clock::now() + 2 * timeout;
+bool Listener::admit(State& state, const std::string& address) {
+  std::lock_guard<std::mutex> hold(state.mutex);
+  if (state.active.load() >= state.max_connections) return false;
+  auto it = state.per_address.find(address);
+  if (it != state.per_address.end() && it->second >= state.max_per_address) return false;
+  state.active.fetch_add(1);
+  ++state.per_address[address];
+  return true;
+}
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// One read that returns by the deadline and within the read timeout: -1 when either passed first.
+long receive_before(platform::Socket& socket, char* chunk, std::size_t size, Clock::time_point deadline,
+                    std::chrono::milliseconds timeout) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left <= 0ms || !socket.wait_readable(std::min(left, timeout))) return -1;
+  return socket.receive(chunk, size);
+}
+
+// After an answer sent before the body was read: what the client still sends is dropped, within a
+// bound, so that it reads the answer rather than a reset connection.
+void drain(platform::Socket& socket) {
+  socket.shutdown_send();
+  char chunk[kReadChunk];
+  const auto deadline = Clock::now() + limits::kDrainTime;
+  std::size_t dropped = 0;
+  while (dropped < limits::kDrainBytes) {
+    long n = receive_before(socket, chunk, sizeof chunk, deadline, limits::kDrainTime);
+    if (n <= 0) break;
+    dropped += static_cast<std::size_t>(n);
+  }
+}
+
+Response refusal(int status, const char* message) {
+  return json_response(status, {{"ok", false}, {"erreur", message}});
+}
+}  // namespace
+
+std::optional<Request> read_head(platform::Socket& socket, const ReadPace& pace, std::size_t body_limit,
+                                 std::string& rest) {
+  const auto deadline = Clock::now() + std::min(pace.head_deadline, 2 * pace.io_timeout);
   std::string buffer;
   char chunk[kReadChunk];
   std::size_t end = std::string::npos;
   while (end == std::string::npos && buffer.size() <= kHeaderLimit) {
-    if (Clock::now() > deadline) return std::nullopt;
-    long n = socket.receive(chunk, sizeof chunk);
+    long n = receive_before(socket, chunk, sizeof chunk, deadline, pace.io_timeout);
     if (n <= 0) return std::nullopt;
     std::size_t from = buffer.size() >= 3 ? buffer.size() - 3 : 0;
     buffer.append(chunk, static_cast<std::size_t>(n));
     end = buffer.find("\r\n\r\n", from);
   }
   if (end == std::string::npos) return std::nullopt;
-
   auto request = parse_head(std::string_view(buffer).substr(0, end), body_limit);
-  if (!request) return std::nullopt;
-
-  deadline = Clock::now() + timeout + std::chrono::seconds(request->content_length / (256 * 1024));
-  std::string body = buffer.substr(end + 4);
-  while (body.size() < request->content_length) {
-    if (Clock::now() > deadline) break;  // processed with what arrived, as a short body is
-    long n = socket.receive(chunk, sizeof chunk);
-    if (n <= 0) break;  // a short body is processed with what arrived
-    body.append(chunk, static_cast<std::size_t>(n));
-  }
-  if (body.size() > request->content_length) body.resize(request->content_length);
-  request->body = std::move(body);
+  if (request) rest = buffer.substr(end + 4);
   return request;
 }
 
-void Listener::handle_connection(std::shared_ptr<State> state, platform::Socket socket) {
+void read_body(platform::Socket& socket, Request& request, std::string body, const ReadPace& pace) {
+  const std::size_t rate = std::max<std::size_t>(pace.min_body_rate, 1);
+  const auto deadline = Clock::now() + limits::kBodyGrace +
+                        std::chrono::milliseconds(request.content_length / rate * 1000 +
+                                                  request.content_length % rate * 1000 / rate);
+  if (body.size() > request.content_length) body.resize(request.content_length);
+  body.reserve(request.content_length);
+  char chunk[kReadChunk];
+  while (body.size() < request.content_length) {
+    long n = receive_before(socket, chunk, std::min(sizeof chunk, request.content_length - body.size()), deadline,
+                            pace.io_timeout);
+    if (n <= 0) break;  // a short body is processed with what arrived
+    body.append(chunk, static_cast<std::size_t>(n));
+  }
+  request.body = std::move(body);
+}
+
+std::optional<Request> read_request(platform::Socket& socket, std::size_t body_limit, int io_timeout_ms) {
+  ReadPace pace;
+  pace.io_timeout = std::chrono::milliseconds(io_timeout_ms);
+  std::string rest;
+  auto request = read_head(socket, pace, body_limit, rest);
+  if (request) read_body(socket, *request, std::move(rest), pace);
+  return request;
+}
+
+void Listener::handle_connection(std::shared_ptr<State> state, platform::Socket socket, std::string address) {
   struct Release {
     State& s;
-    ~Release() { s.active.fetch_sub(1); }
-  } release{*state};
-  // Nothing thrown here may reach the thread's edge: that would end the whole program.
+    const std::string& address;
+    ~Release() {
+      std::lock_guard<std::mutex> hold(s.mutex);
+      s.active.fetch_sub(1);
+      auto it = s.per_address.find(address);
+      if (it != s.per_address.end() && --it->second == 0) s.per_address.erase(it);
+    }
+  } release{*state, address};
+  // Nothing thrown here may reach the thread's edge (an allocation that fails included): that
+  // would end the whole program.
   try {
-    serve_one(*state, socket);
+    serve_one(*state, socket, address);
   } catch (...) {
   }
   socket.close();
 }
 
-void Listener::serve_one(State& state, platform::Socket& socket) {
-  auto timeout = std::chrono::milliseconds(state.io_timeout_ms);
-  socket.set_blocking_with_timeouts(timeout, timeout);
-  auto request = read_request(socket, state.body_limit, state.io_timeout_ms);
+void Listener::serve_one(State& state, platform::Socket& socket, const std::string& address) {
+  socket.set_blocking_with_timeouts(state.pace.io_timeout, state.pace.io_timeout);
+  std::string rest;
+  auto request = read_head(socket, state.pace, state.body_limit, rest);
   if (!request) return;
-  request->peer_address = socket.peer_address();
+  request->peer_address = address;
+
+  // The head decides first: a refused request never has its body read.
+  std::size_t cap = state.body_limit;
+  if (state.check) {
+    HeadVerdict verdict = state.check(*request);
+    if (verdict.refusal) {
+      socket.send_all(serialize(*verdict.refusal));
+      drain(socket);
+      return;
+    }
+    cap = std::min(cap, verdict.body_cap);
+  }
+  const bool cut = request->content_length > cap;
+  if (cut && !state.cut_long_bodies) {
+    socket.send_all(serialize(refusal(413, "Requête trop volumineuse.")));
+    drain(socket);
+    return;
+  }
+  if (cut) request->content_length = cap;
+  read_body(socket, *request, std::move(rest), state.pace);
+
+  // A body is parsed in its turn: a few at once, whatever the number of connections.
+  struct Turn {
+    State* s = nullptr;
+    ~Turn() {
+      if (!s) return;
+      {
+        std::lock_guard<std::mutex> hold(s->mutex);
+        --s->parsing;
+      }
+      s->turn_freed.notify_one();
+    }
+  } turn;
+  if (!request->body.empty()) {
+    std::unique_lock<std::mutex> hold(state.mutex);
+    if (!state.turn_freed.wait_for(hold, limits::kBodyTurnWait, [&] { return state.parsing < limits::kParallelBodies; })) {
+      return;
+    }
+    ++state.parsing;
+    turn.s = &state;
+  }
   Response response;
   try {
     response = state.router(*request);
@@ -142,6 +250,7 @@ void Listener::serve_one(State& state, platform::Socket& socket) {
     response = json_response(500, {{"ok", false}, {"erreur", "Erreur interne du serveur."}});
   }
   socket.send_all(serialize(response));
+  if (cut) drain(socket);  // the rest of a cut body
   socket.close();
 }
 

@@ -2,9 +2,13 @@
 // The HTTP listener shared by the loopback server and the Wi-Fi server: port choice, accept loop,
 // one short-lived thread per connection, one request and one answer per connection.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -16,7 +20,7 @@ namespace domelia::net {
 
 inline constexpr std::uint16_t kWifiDefaultPort = 47820;
 inline constexpr int kPortTries = 10;
-inline constexpr std::size_t kMaxConnections = 64;
+inline constexpr std::size_t kMaxConnections = limits::kMaxConnections;
 
 struct ListenOptions {
   std::string address = "0.0.0.0";
@@ -27,13 +31,38 @@ struct ListenOptions {
   bool system_fallback = true;          // bind port 0 when every try failed
   std::string bind_error_prefix = "Impossible d'ouvrir le port Wi-Fi local : ";
   std::size_t max_connections = kMaxConnections;
-  int io_timeout_ms = 5000;
+  std::size_t max_per_address = limits::kMaxConnectionsPerAddress;
+  int io_timeout_ms = static_cast<int>(limits::kIoTimeout.count());
+  // The whole head must arrive within this time (and within two read timeouts).
+  int head_deadline_ms = static_cast<int>(limits::kHeadDeadline.count());
+  std::size_t min_body_rate = limits::kMinBodyBytesPerSecond;
   // Largest body read; a larger Content-Length counts as this. The loopback bridge carries whole
   // files and snapshots and takes a larger one.
   std::size_t body_limit = kBodyLimit;
+  // A body longer than its cap: cut to the cap and the rest left unread (as with the body limit),
+  // or refused with 413 unread.
+  bool cut_long_bodies = true;
 };
 
 using Router = std::function<Response(const Request&)>;
+
+// What the head of a request allows, decided before a byte of its body is read: an answer sent at
+// once, or the largest body this request may carry (a longer one is cut to it, or refused with 413
+// unread, as the listener's options say).
+struct HeadVerdict {
+  std::optional<Response> refusal;
+  std::size_t body_cap = 0;
+  static HeadVerdict refuse(Response r) { return {std::move(r), 0}; }
+  static HeadVerdict accept(std::size_t cap) { return {std::nullopt, cap}; }
+};
+using HeadCheck = std::function<HeadVerdict(const Request&)>;
+
+// How long a request may take to arrive.
+struct ReadPace {
+  std::chrono::milliseconds io_timeout{limits::kIoTimeout};
+  std::chrono::milliseconds head_deadline{limits::kHeadDeadline};
+  std::size_t min_body_rate = limits::kMinBodyBytesPerSecond;
+};
 
 class Listener {
  public:
@@ -42,8 +71,9 @@ class Listener {
   ~Listener();
 
   std::uint16_t port() const { return port_; }
-  // Starts the accept loop thread and returns at once.
-  void start(Router router);
+  // Starts the accept loop thread and returns at once. Without a head check every request may
+  // carry up to the body limit.
+  void start(Router router, HeadCheck check = nullptr);
   // Clears the running flag; the loop notices within one poll pause and closes the socket.
   void request_stop();
   // Waits until the accept loop has ended (the listening socket is then closed).
@@ -56,14 +86,23 @@ class Listener {
     std::atomic<bool> running{false};
     std::atomic<std::size_t> active{0};
     Router router;
+    HeadCheck check;
     std::size_t max_connections = kMaxConnections;
-    int io_timeout_ms = 5000;
+    std::size_t max_per_address = limits::kMaxConnectionsPerAddress;
+    ReadPace pace;
     std::size_t body_limit = kBodyLimit;
+    bool cut_long_bodies = true;
+    // Live connections per remote address, and the turns of bodies being parsed.
+    std::mutex mutex;
+    std::map<std::string, std::size_t> per_address;
+    std::condition_variable turn_freed;
+    std::size_t parsing = 0;
   };
   Listener() = default;
   static void accept_loop(std::shared_ptr<State> state, platform::Socket socket);
-  static void handle_connection(std::shared_ptr<State> state, platform::Socket socket);
-  static void serve_one(State& state, platform::Socket& socket);
+  static bool admit(State& state, const std::string& address);
+  static void handle_connection(std::shared_ptr<State> state, platform::Socket socket, std::string address);
+  static void serve_one(State& state, platform::Socket& socket, const std::string& address);
 
   std::shared_ptr<State> state_ = std::make_shared<State>();
   platform::Socket socket_;
@@ -75,11 +114,15 @@ class Listener {
 std::string probe_lan_address();
 bool acceptable_lan_address(const std::string& dotted);
 
-// Reads one request from a connected socket as the listener does (exposed for tests). Besides the
-// timeout of each read, the whole request must arrive before a deadline: twice the read timeout
-// for the head, then one read timeout plus one second per 256 KiB declared for the body, so that a
-// client trickling a byte now and then cannot keep its place for ever.
+// Reads the head of one request (exposed for tests): the whole head must arrive before the head
+// deadline (and two read timeouts), however it trickles. `rest` receives the bytes read past it.
+std::optional<Request> read_head(platform::Socket& socket, const ReadPace& pace, std::size_t body_limit,
+                                 std::string& rest);
+// Reads the body that the head declared, starting from `rest`: it must arrive within a grace time
+// plus its length at the minimum rate. A short body is kept as it arrived.
+void read_body(platform::Socket& socket, Request& request, std::string rest, const ReadPace& pace);
+// Both, with no check in between.
 std::optional<Request> read_request(platform::Socket& socket, std::size_t body_limit = kBodyLimit,
-                                    int io_timeout_ms = 5000);
+                                    int io_timeout_ms = static_cast<int>(limits::kIoTimeout.count()));
 
 }  // namespace domelia::net

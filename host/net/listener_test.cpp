@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -31,13 +32,14 @@ net::Response echo(const net::Request& r) {
                                   {"length", r.content_length}});
 }
 
-std::unique_ptr<net::Listener> start_echo(net::ListenOptions o = {}) {
+std::unique_ptr<net::Listener> start_echo(net::ListenOptions o = {}, net::Router router = echo,
+                                          net::HeadCheck check = nullptr) {
   o.address = "127.0.0.1";
   if (o.requested_port == 0 && o.tries > 0) o.default_port = free_port();
   auto opened = net::Listener::open(o);
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<net::Listener>>(opened));
   auto l = std::move(std::get<0>(opened));
-  l->start(echo);
+  l->start(std::move(router), std::move(check));
   return l;
 }
 
@@ -165,7 +167,7 @@ TEST(ListenerRequests, RequestSplitAcrossSegmentsIsReadWhole) {
   EXPECT_EQ(body_of(a)["body"], "hello world");
 }
 
-TEST(ListenerRequests, SilentClientIsDroppedAfterFiveSecondsWhileOthersAreServed) {
+TEST(ListenerRequests, SilentClientIsDroppedAtTheHeadDeadlineWhileOthersAreServed) {
   auto l = start_echo();
   auto silent = platform::Socket::connect_tcp("127.0.0.1", l->port());
   ASSERT_TRUE(silent);
@@ -174,8 +176,8 @@ TEST(ListenerRequests, SilentClientIsDroppedAfterFiveSecondsWhileOthersAreServed
   std::string got = testkit::read_all(*silent, 9000);
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(got.empty());
-  EXPECT_GE(waited, 4500ms);
-  EXPECT_LT(waited, 8000ms);
+  EXPECT_GE(waited, 2500ms);  // the head deadline
+  EXPECT_LT(waited, 5000ms);
 }
 
 TEST(ListenerRequests, ConnectionsBeyondTheBoundAreClosedAtOnce) {
@@ -234,4 +236,104 @@ TEST(ListenerRequests, AClientTricklingBytesIsDroppedAtTheRequestDeadline) {
   EXPECT_TRUE(closed);  // the server hung up on its own, well before the 6 s the trickle lasts
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms);
   EXPECT_EQ(testkit::http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n").status, 200);
+}
+
+TEST(ListenerAbuse, OneAddressNeverKeepsAnotherOut) {
+  auto l = start_echo();
+  // 64 idle sockets and a stream of trickling ones, all from one other address.
+  std::vector<platform::Socket> idle;
+  for (int i = 0; i < 64; ++i) {
+    if (auto s = platform::Socket::connect_tcp("127.0.0.1", l->port(), "127.0.0.2")) idle.push_back(std::move(*s));
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_LE(l->active_connections(), net::limits::kMaxConnectionsPerAddress);
+  std::vector<platform::Socket> trickling;
+  for (int round = 0; round < 10; ++round) {
+    if (auto s = platform::Socket::connect_tcp("127.0.0.1", l->port(), "127.0.0.2")) {
+      s->send_all("POST / HTTP/1.1\r\nContent-Length: 100000\r\n\r\n");
+      trickling.push_back(std::move(*s));
+    }
+    for (auto& s : trickling) s.send_all("x");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(http_exchange(l->port(), "GET /moi HTTP/1.1\r\n\r\n", 3000, "127.0.0.1").status, 200) << round;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms) << round;
+    std::this_thread::sleep_for(300ms);
+  }
+}
+
+TEST(ListenerAbuse, TheHeadIsJudgedBeforeTheBodyIsRead) {
+  std::atomic<int> routed{0};
+  auto router = [&](const net::Request& r) {
+    ++routed;
+    return echo(r);
+  };
+  auto check = [](const net::Request& r) {
+    if (r.path == "/refus") return net::HeadVerdict::refuse(net::text_response(403, "non"));
+    return net::HeadVerdict::accept(r.path == "/petit" ? 4 : net::kBodyLimit);
+  };
+  net::ListenOptions refusing;
+  refusing.cut_long_bodies = false;
+  auto cutting = start_echo({}, router, check);
+  auto strict = start_echo(refusing, router, check);
+  struct Case {
+    const char* target;
+    std::string length;
+    int cutting_status, strict_status;
+    std::string body;  // as routed by the cutting listener
+  } cases[] = {
+      {"/refus", "4194304", 403, 403, ""},  // promised 4 MiB, never sent: the answer does not wait
+      {"/petit", "10", 200, 413, "0123"},   // past the cap: cut to it, or refused unread
+      {"/petit", "4", 200, 200, "0123"},
+  };
+  for (const auto& c : cases) {
+    for (auto* l : {cutting.get(), strict.get()}) {
+      auto start = std::chrono::steady_clock::now();
+      auto a = http_exchange(l->port(), std::string("POST ") + c.target + " HTTP/1.1\r\nContent-Length: " + c.length +
+                                            "\r\n\r\n0123456789", 5000);
+      const bool cuts = l == cutting.get();
+      EXPECT_EQ(a.status, cuts ? c.cutting_status : c.strict_status) << c.target << " " << c.length << " " << cuts;
+      if (cuts && a.status == 200) EXPECT_EQ(body_of(a)["body"], c.body);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << c.target;
+    }
+  }
+  EXPECT_EQ(routed.load(), 3);
+}
+
+TEST(ListenerAbuse, AFewBodiesAreParsedAtOnceAndABodyMustKeepAMinimumRate) {
+  std::atomic<int> inside{0}, most{0};
+  auto router = [&](const net::Request& r) {
+    int now = ++inside;
+    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(100ms);
+    --inside;
+    return echo(r);
+  };
+  net::ListenOptions o;
+  o.max_per_address = 64;
+  o.min_body_rate = 1000;  // 2 s of grace, plus 1 s per 1000 bytes
+  auto l = start_echo(o, router);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 16; ++i) {
+    clients.emplace_back([&] { http_exchange(l->port(), "POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}"); });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_GE(most.load(), 2);
+  EXPECT_LE(most.load(), static_cast<int>(net::limits::kParallelBodies));
+
+  // 1000 bytes promised, one byte every 100 ms: cut at about 3 s, answered with what arrived.
+  auto s = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  ASSERT_TRUE(s);
+  auto start = std::chrono::steady_clock::now();
+  s->send_all("POST /lent HTTP/1.1\r\nContent-Length: 1000\r\n\r\n");
+  std::thread slow([&] {
+    for (int i = 0; i < 60 && s->send_all("y"); ++i) std::this_thread::sleep_for(100ms);
+  });
+  auto answer = testkit::parse_answer(testkit::read_all(*s, 8000));
+  auto waited = std::chrono::steady_clock::now() - start;
+  slow.join();
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_LT(body_of(answer)["body"].get<std::string>().size(), 1000u);
+  EXPECT_GE(waited, 2500ms);
+  EXPECT_LT(waited, 4500ms);
 }

@@ -139,11 +139,21 @@ bool Socket::send_all(std::string_view data) {
   return true;
 }
 
-std::optional<Socket> Socket::connect_tcp(const std::string& address, std::uint16_t port) {
+void Socket::shutdown_send() {
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+}
+
+std::optional<Socket> Socket::connect_tcp(const std::string& address, std::uint16_t port, const std::string& source) {
   sockaddr_in addr{};
   if (!fill_address(address, port, addr)) return std::nullopt;
   Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!s.valid()) return std::nullopt;
+  if (!source.empty()) {
+    sockaddr_in from{};
+    if (!fill_address(source, 0, from) || ::bind(s.fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+      return std::nullopt;
+    }
+  }
   if (::connect(s.fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return std::nullopt;
   return s;
 }

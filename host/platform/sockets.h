@@ -42,9 +42,13 @@ class Socket {
   long receive(char* buffer, std::size_t size);
   // Sends everything unless an error or timeout stops it; false then.
   bool send_all(std::string_view data);
+  // Ends the sending side (the peer reads the end of the stream); reading goes on.
+  void shutdown_send();
 
-  // Client side, for tests and benchmarks.
-  static std::optional<Socket> connect_tcp(const std::string& address, std::uint16_t port);
+  // Client side, for tests and benchmarks; `source` binds the local address first (another
+  // loopback address plays another device).
+  static std::optional<Socket> connect_tcp(const std::string& address, std::uint16_t port,
+                                           const std::string& source = "");
 
  private:
   int fd_ = -1;

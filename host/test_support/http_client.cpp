@@ -33,8 +33,8 @@ RawAnswer parse_answer(const std::string& raw) {
   return a;
 }
 
-RawAnswer http_exchange(std::uint16_t port, const std::string& request, int timeout_ms) {
-  auto socket = platform::Socket::connect_tcp("127.0.0.1", port);
+RawAnswer http_exchange(std::uint16_t port, const std::string& request, int timeout_ms, const std::string& source) {
+  auto socket = platform::Socket::connect_tcp("127.0.0.1", port, source);
   if (!socket) return {};
   socket->send_all(request);
   return parse_answer(read_all(*socket, timeout_ms));

@@ -19,8 +19,10 @@ struct RawAnswer {
 };
 
 RawAnswer parse_answer(const std::string& raw);
-// Sends `request` in one piece and reads the whole answer.
-RawAnswer http_exchange(std::uint16_t port, const std::string& request, int timeout_ms = 10000);
+// Sends `request` in one piece and reads the whole answer; `source` is the local address to send
+// from (another loopback address plays another device).
+RawAnswer http_exchange(std::uint16_t port, const std::string& request, int timeout_ms = 10000,
+                        const std::string& source = "");
 // Reads until the peer closes or the timeout passes; the text read.
 std::string read_all(platform::Socket& socket, int timeout_ms);
 std::string post_json(const std::string& path, const std::string& body, std::uint16_t port,

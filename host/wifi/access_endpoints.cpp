@@ -70,12 +70,18 @@ net::Response account_salt(WifiRuntime& runtime, const std::string& query) {
                                       {"premier_acces", is_true(*account, "premier_acces")}});
 }
 
-net::Response join_with_invitation(WifiRuntime& runtime, const Json& body) {
+net::Response join_with_invitation(WifiRuntime& runtime, const Json& body, const std::string& address) {
   const std::string code = net::trim(text_of(body, "code"));
   auto hold = runtime.lock();
+  if (auto minutes = runtime.join_throttle.blocked_minutes(address, runtime.now())) {
+    return api_error(429, JoinThrottle::message(*minutes));
+  }
   auto invitation = std::find_if(runtime.invitations.begin(), runtime.invitations.end(),
                                  [&](const Json& i) { return i.is_object() && text_of(i, "code") == code; });
-  if (invitation == runtime.invitations.end()) return api_error(404, "Code d'invitation introuvable sur l'appareil maître.");
+  if (invitation == runtime.invitations.end()) {
+    runtime.join_throttle.record_wrong_code(address, runtime.now());
+    return api_error(404, "Code d'invitation introuvable sur l'appareil maître.");
+  }
   const std::string statut = text_of(*invitation, "statut");
   if (statut == "consommee") return api_error(400, "Cette invitation a déjà été utilisée.");
   if (statut == "annulee") return api_error(400, "Cette invitation a été annulée.");
@@ -120,6 +126,7 @@ net::Response login(WifiRuntime& runtime, const Json& body, const std::string& a
   if (auto minutes = runtime.login_throttle.blocked_minutes(identifiant, address, runtime.now())) {
     return api_error(401, LoginThrottle::message(*minutes));
   }
+  runtime.login_throttle.record_attempt(runtime.now());
   Json* account = find_account_by_identifiant(runtime.comptes, identifiant);
   if (!account) return api_error(401, "Identifiant introuvable sur l'appareil maître.");
   if (!is_true(*account, "actif")) return api_error(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");

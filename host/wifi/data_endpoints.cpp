@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "host/wifi/mutation_rules.h"
 #include "host/wifi/protocol.h"
 
 namespace domelia::wifi {
@@ -122,6 +123,7 @@ net::Response write_operation(WifiRuntime& runtime, const std::string& token, co
     return api_error(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
   }
   if (op.table.empty() || op.op_uuid.empty()) return api_error(400, "Paramètres de mutation incomplets (table/op_uuid).");
+  if (auto refusal = mutation_refusal(body)) return api_error(400, *refusal);
   if (runtime.is_applied(op.op_uuid)) {
     return net::json_response(200, Json{{"ok", true}, {"idempotent", true}, {"revision", runtime.revision}});
   }

@@ -33,13 +33,41 @@ Json public_view(Json account) {
   return account;
 }
 
+net::HeadVerdict check_head(WifiRuntime& runtime, const net::Request& request) {
+  namespace limits = net::limits;
+  std::uint16_t port;
+  {
+    auto hold = runtime.lock();
+    port = runtime.port;
+  }
+  if (!net::lan_host_allowed(request.header("host"), port)) {
+    return net::HeadVerdict::refuse(api_error(403, "Accès refusé : origine non autorisée."));
+  }
+  const std::string& m = request.method;
+  const std::string& p = request.path;
+  if (m != "POST") return net::HeadVerdict::accept(0);  // no other method carries a body here
+  // A form or a text/plain post of another site cannot say JSON without asking first.
+  if (request.content_length > 0 && !net::declares_json(request.header("content-type"))) {
+    return net::HeadVerdict::refuse(api_error(415, "Type de contenu refusé : application/json attendu."));
+  }
+  if (p == "/api/wifi/mutate") {
+    auto hold = runtime.lock();
+    SessionCheck check = runtime.check_session(request.token);
+    if (!check.ok) return net::HeadVerdict::refuse(api_error(401, check.error));
+    return net::HeadVerdict::accept(limits::kMutationBodyCap);
+  }
+  return net::HeadVerdict::accept(limits::kAccessBodyCap);
+}
+
 net::Response route(WifiRuntime& runtime, const assets::AssetStore& assets, const net::Request& request) {
   const std::string& m = request.method;
   const std::string& p = request.path;
   if (m == "OPTIONS") return plain(204, "");
   if (m == "GET" && p == "/api/wifi/info") return host_information(runtime);
   if (m == "GET" && p == "/api/wifi/salt") return account_salt(runtime, request.query);
-  if (m == "POST" && p == "/api/wifi/rejoindre") return join_with_invitation(runtime, parse_body(request.body));
+  if (m == "POST" && p == "/api/wifi/rejoindre") {
+    return join_with_invitation(runtime, parse_body(request.body), request.peer_address);
+  }
   if (m == "POST" && p == "/api/wifi/login") return login(runtime, parse_body(request.body), request.peer_address);
   if (m == "POST" && p == "/api/wifi/logout") return logout(runtime, request.token);
   if (m == "GET" && p == "/api/wifi/snapshot") return read_data(runtime, request.token);

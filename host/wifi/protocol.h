@@ -5,11 +5,17 @@
 
 #include "host/assets/asset_store.h"
 #include "host/net/http.h"
+#include "host/net/listener.h"
 #include "host/wifi/runtime.h"
 
 namespace domelia::wifi {
 
 inline constexpr const char* kHostMetaTag = "<meta name=\"tavrim-wifi-host\" content=\"1\" />";
+
+// What the head of a request allows before a byte of its body is read: the Host must name this
+// server, a POST with a body must say JSON, a write must come with a live session, and each
+// endpoint takes a body sized to what it carries.
+net::HeadVerdict check_head(WifiRuntime& runtime, const net::Request& request);
 
 // One request, one answer; never throws for bad input.
 net::Response route(WifiRuntime& runtime, const assets::AssetStore& assets, const net::Request& request);
@@ -24,7 +30,7 @@ std::string mark_interface_page(std::string_view page);
 // The endpoints, each called with the body already parsed and without the lock held.
 net::Response host_information(WifiRuntime& runtime);
 net::Response account_salt(WifiRuntime& runtime, const std::string& query);
-net::Response join_with_invitation(WifiRuntime& runtime, const Json& body);
+net::Response join_with_invitation(WifiRuntime& runtime, const Json& body, const std::string& address);
 net::Response login(WifiRuntime& runtime, const Json& body, const std::string& address);
 net::Response logout(WifiRuntime& runtime, const std::string& token);
 net::Response read_data(WifiRuntime& runtime, const std::string& token);

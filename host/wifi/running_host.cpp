@@ -64,6 +64,11 @@ RunningHost::~RunningHost() {
   }
 }
 
+bool RunningHost::alive() const {
+  int status = 0;
+  return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+}
+
 nlohmann::json RunningHost::command(const std::string& name, const nlohmann::json& args) const {
   auto answer = testkit::http_exchange(
       bridge_port_, testkit::post_json("/api/hote/" + name, args.dump(), bridge_port_, launch_token_));

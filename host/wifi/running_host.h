@@ -20,6 +20,9 @@ class RunningHost {
   RunningHost& operator=(const RunningHost&) = delete;
 
   bool ready() const { return bridge_port_ != 0; }
+  int pid() const { return pid_; }
+  // Still running (not exited, not killed).
+  bool alive() const;
   // A host command: the bridge's whole answer {"ok", "resultat"} or {"ok", "erreur"}.
   nlohmann::json command(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) const;
   // A command whose result is a JSON text, parsed.

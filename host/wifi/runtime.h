@@ -82,6 +82,7 @@ class WifiRuntime {
   bool accounts_changed = false;
   bool invitations_changed = false;
   LoginThrottle login_throttle;
+  JoinThrottle join_throttle;
 
   // Outside the lock: the accept loop keeps accepting while true.
   std::atomic<bool> running{false};

@@ -55,7 +55,8 @@ std::variant<Json, std::string> WifiServer::start(std::uint16_t port, const std:
   // The connection threads keep the runtime alive for as long as they run.
   std::shared_ptr<WifiRuntime> runtime = runtime_;
   const assets::AssetStore* assets = &assets_;
-  listener_->start([runtime, assets](const net::Request& request) { return route(*runtime, *assets, request); });
+  listener_->start([runtime, assets](const net::Request& request) { return route(*runtime, *assets, request); },
+                   [runtime](const net::Request& request) { return check_head(*runtime, request); });
   auto hold = runtime_->lock();
   return runtime_->status();
 }

@@ -4,32 +4,38 @@
 
 namespace domelia::wifi {
 
-std::optional<std::uint64_t> LoginThrottle::blocked_minutes(const std::string& identifiant, const std::string& address,
-                                                            std::uint64_t now) const {
-  auto it = entries_.find({identifiant, address});
-  if (it == entries_.end() || it->second.blocked_until <= now) return std::nullopt;
-  std::uint64_t left = it->second.blocked_until - now;
-  return std::max<std::uint64_t>(1, (left + 59999) / 60000);
+namespace {
+constexpr std::uint64_t kMinuteMs = 60000;
+
+std::optional<std::uint64_t> longest(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::max(*a, *b);
 }
 
-void LoginThrottle::record_failure(const std::string& identifiant, const std::string& address, std::uint64_t now) {
-  auto key = std::make_pair(identifiant, address);
+// The key of one identifiant from one address; an address never holds a line break.
+std::string pair_key(const std::string& identifiant, const std::string& address) { return address + "\n" + identifiant; }
+}  // namespace
+
+std::optional<std::uint64_t> FailureBrake::blocked_minutes(const std::string& key, std::uint64_t now) const {
+  auto it = entries_.find(key);
+  if (it == entries_.end() || it->second.blocked_until <= now) return std::nullopt;
+  std::uint64_t left = it->second.blocked_until - now;
+  return std::max<std::uint64_t>(1, (left + kMinuteMs - 1) / kMinuteMs);
+}
+
+void FailureBrake::record_failure(const std::string& key, std::uint64_t now) {
   if (!entries_.count(key)) make_room(now);
   Entry& e = entries_[key];
   ++e.failures;
   e.last_failure = now;
-  if (e.failures >= kFailuresBeforeBlock) {
-    unsigned doublings = std::min(e.failures - kFailuresBeforeBlock, 8u);
+  if (e.failures >= threshold_) {
+    unsigned doublings = std::min(e.failures - threshold_, 8u);
     e.blocked_until = now + std::min(kFirstBlockMs << doublings, kLongestBlockMs);
   }
 }
 
-void LoginThrottle::record_success(const std::string& identifiant, const std::string& address) {
-  entries_.erase({identifiant, address});
-}
-
-// Keeps the table bounded: entries no longer blocking go first, oldest failure first.
-void LoginThrottle::make_room(std::uint64_t now) {
+void FailureBrake::make_room(std::uint64_t now) {
   if (entries_.size() < kThrottleEntries) return;
   auto victim = entries_.end();
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
@@ -43,8 +49,48 @@ void LoginThrottle::make_room(std::uint64_t now) {
   entries_.erase(victim);
 }
 
+std::optional<std::uint64_t> MinuteRate::full(std::uint64_t now) const {
+  if (times_.size() < limit_ || times_.front() + kMinuteMs <= now) return std::nullopt;
+  return 1;
+}
+
+void MinuteRate::count(std::uint64_t now) {
+  while (!times_.empty() && (times_.front() + kMinuteMs <= now || times_.size() >= limit_)) times_.pop_front();
+  times_.push_back(now);
+}
+
+std::optional<std::uint64_t> LoginThrottle::blocked_minutes(const std::string& identifiant, const std::string& address,
+                                                            std::uint64_t now) const {
+  return longest(longest(per_address_.blocked_minutes(pair_key(identifiant, address), now),
+                         per_account_.blocked_minutes(identifiant, now)),
+                 all_.full(now));
+}
+
+void LoginThrottle::record_failure(const std::string& identifiant, const std::string& address, std::uint64_t now) {
+  per_address_.record_failure(pair_key(identifiant, address), now);
+  per_account_.record_failure(identifiant, now);
+}
+
+void LoginThrottle::record_success(const std::string& identifiant, const std::string& address) {
+  per_address_.forget(pair_key(identifiant, address));
+  per_account_.forget(identifiant);
+}
+
 std::string LoginThrottle::message(std::uint64_t minutes) {
   return "Trop de tentatives de connexion : réessayez dans " + std::to_string(minutes) + " minute(s).";
+}
+
+std::optional<std::uint64_t> JoinThrottle::blocked_minutes(const std::string& address, std::uint64_t now) const {
+  return longest(per_address_.blocked_minutes(address, now), all_.full(now));
+}
+
+void JoinThrottle::record_wrong_code(const std::string& address, std::uint64_t now) {
+  per_address_.record_failure(address, now);
+  all_.count(now);
+}
+
+std::string JoinThrottle::message(std::uint64_t minutes) {
+  return "Trop de codes d'invitation essayés : réessayez dans " + std::to_string(minutes) + " minute(s).";
 }
 
 }  // namespace domelia::wifi

@@ -1,12 +1,15 @@
 #pragma once
-// Brake on guessing PINs over the LAN: the device computes the PIN hash, so the cost of the hash
-// slows only honest devices; the host has to count the failures itself.
+// Brakes on guessing over the LAN. The device computes the PIN hash, so the cost of the hash slows
+// only honest devices; the host has to count the failures itself, per address, per account and
+// for everyone at once, so that changing address or spreading the guesses gains nothing.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
+
+#include "host/net/limits.h"
 
 namespace domelia::wifi {
 
@@ -15,17 +18,15 @@ inline constexpr std::uint64_t kFirstBlockMs = 60000;
 inline constexpr std::uint64_t kLongestBlockMs = 15 * 60000;
 inline constexpr std::size_t kThrottleEntries = 4096;
 
-class LoginThrottle {
+// Failures counted per key: from the `threshold`-th, blocks for 1 minute, doubling up to 15.
+// The table stays bounded (entries no longer blocking leave first, oldest failure first).
+class FailureBrake {
  public:
-  // Whole minutes left (at least 1) while this identifiant is refused from this address.
-  std::optional<std::uint64_t> blocked_minutes(const std::string& identifiant, const std::string& address,
-                                               std::uint64_t now) const;
-  // A wrong PIN or password: from the fifth, blocks for 1 minute, doubling up to 15 minutes.
-  void record_failure(const std::string& identifiant, const std::string& address, std::uint64_t now);
-  void record_success(const std::string& identifiant, const std::string& address);
+  explicit FailureBrake(unsigned threshold) : threshold_(threshold) {}
+  std::optional<std::uint64_t> blocked_minutes(const std::string& key, std::uint64_t now) const;
+  void record_failure(const std::string& key, std::uint64_t now);
+  void forget(const std::string& key) { entries_.erase(key); }
   std::size_t size() const { return entries_.size(); }
-
-  static std::string message(std::uint64_t minutes);
 
  private:
   struct Entry {
@@ -34,7 +35,55 @@ class LoginThrottle {
     std::uint64_t last_failure = 0;
   };
   void make_room(std::uint64_t now);
-  std::map<std::pair<std::string, std::string>, Entry> entries_;
+  unsigned threshold_;
+  std::map<std::string, Entry> entries_;
+};
+
+// Events of the last minute; at the limit, everyone waits until the oldest is a minute old.
+class MinuteRate {
+ public:
+  explicit MinuteRate(unsigned limit) : limit_(limit) {}
+  // Minutes (1) to wait while the last minute is full; otherwise nothing.
+  std::optional<std::uint64_t> full(std::uint64_t now) const;
+  void count(std::uint64_t now);
+
+ private:
+  unsigned limit_;
+  std::deque<std::uint64_t> times_;
+};
+
+class LoginThrottle {
+ public:
+  // Whole minutes left (at least 1) while this identifiant is refused from this address: its own
+  // failures there, the account's failures from every address, or too many logins from everyone.
+  std::optional<std::uint64_t> blocked_minutes(const std::string& identifiant, const std::string& address,
+                                               std::uint64_t now) const;
+  // Every attempt counts towards the rate of all logins.
+  void record_attempt(std::uint64_t now) { all_.count(now); }
+  // A wrong PIN or password: from the fifth, blocks for 1 minute, doubling up to 15 minutes.
+  void record_failure(const std::string& identifiant, const std::string& address, std::uint64_t now);
+  void record_success(const std::string& identifiant, const std::string& address);
+  std::size_t size() const { return per_address_.size(); }
+
+  static std::string message(std::uint64_t minutes);
+
+ private:
+  FailureBrake per_address_{kFailuresBeforeBlock};
+  FailureBrake per_account_{net::limits::kAccountFailuresBeforeBlock};
+  MinuteRate all_{net::limits::kLoginsPerMinute};
+};
+
+// Invitation codes are six digits: wrong codes are braked per address and for everyone.
+class JoinThrottle {
+ public:
+  std::optional<std::uint64_t> blocked_minutes(const std::string& address, std::uint64_t now) const;
+  void record_wrong_code(const std::string& address, std::uint64_t now);
+
+  static std::string message(std::uint64_t minutes);
+
+ private:
+  FailureBrake per_address_{net::limits::kJoinFailuresPerAddress};
+  MinuteRate all_{net::limits::kJoinFailuresPerMinute};
 };
 
 }  // namespace domelia::wifi

@@ -1,0 +1,80 @@
+#pragma once
+// Every limit and timeout of the two HTTP servers (the loopback bridge and the Wi-Fi server), in one
+// place. Both serve a handful of clients: a window, and the phones of one household. Anything past
+// these bounds is a fault or an attack, and is refused before it can cost memory or a place.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace domelia::net::limits {
+
+using namespace std::chrono_literals;
+
+// ---- Connections ----
+// Live connections in all; beyond, a new one is closed at once.
+inline constexpr std::size_t kMaxConnections = 64;
+// Live connections from one remote address: a phone's browser opens six at most, so one device,
+// however hostile, never takes more than an eighth of the places.
+inline constexpr std::size_t kMaxConnectionsPerAddress = 8;
+// The bridge's window loads the interface's files in parallel and sends commands meanwhile: a
+// little more room, still well below the whole.
+inline constexpr std::size_t kMaxLocalConnectionsPerAddress = 16;
+
+// ---- Time ----
+// Timeout of one read or one write on a connection.
+inline constexpr std::chrono::milliseconds kIoTimeout = 5000ms;
+// The whole head (request line and headers) must arrive within this time, however it trickles.
+inline constexpr std::chrono::milliseconds kHeadDeadline = 3000ms;
+// A body must arrive within this grace plus its length at the minimum rate below.
+inline constexpr std::chrono::milliseconds kBodyGrace = 2000ms;
+// Slowest body accepted: a phone on weak Wi-Fi still sends far faster.
+inline constexpr std::size_t kMinBodyBytesPerSecond = 32 * 1024;
+// The bridge is loopback: the window sends at memory speed.
+inline constexpr std::size_t kMinLocalBodyBytesPerSecond = 4 * 1024 * 1024;
+// After an early refusal, what the client still sends is read and dropped for at most this long
+// (and this much), so that it gets the answer instead of a reset.
+inline constexpr std::chrono::milliseconds kDrainTime = 500ms;
+inline constexpr std::size_t kDrainBytes = 256 * 1024;
+
+// ---- Sizes ----
+inline constexpr std::size_t kHeaderLimit = 65535;
+inline constexpr std::size_t kReadChunk = 4096;
+// Largest Content-Length the Wi-Fi server takes into account; larger counts as this.
+inline constexpr std::size_t kBodyLimit = 4194304;
+// Wi-Fi endpoints: a login or a join is a few hashes and a label; a mutation carries one record.
+inline constexpr std::size_t kAccessBodyCap = 8 * 1024;
+inline constexpr std::size_t kMutationBodyCap = 64 * 1024;
+// One record of a mutation, printed as compact JSON.
+inline constexpr std::size_t kRecordBytes = 32 * 1024;
+// Longest table name and operation identifier a device may send.
+inline constexpr std::size_t kTableNameLength = 64;
+inline constexpr std::size_t kOperationIdLength = 64;
+// Bridge: the largest body, only for the commands listed below; every other command carries a
+// few fields.
+inline constexpr std::size_t kLocalBodyLimit = 256u * 1024u * 1024u;
+inline constexpr std::size_t kLocalCommandBodyCap = 1024 * 1024;
+// Bridge commands that carry whole documents (a saved file, the household's snapshot).
+inline constexpr std::string_view kDocumentCommands[] = {
+    "hote/enregistrer_fichier_local",
+    "hote/demarrer_serveur_wifi",
+    "hote/maj_snapshot_wifi",
+};
+
+// ---- Parsing ----
+// Bodies parsed and routed at the same time, per server; others wait their turn (JSON costs many
+// times its text in memory).
+inline constexpr std::size_t kParallelBodies = 4;
+// A request that cannot get its turn within this time is closed without reply.
+inline constexpr std::chrono::milliseconds kBodyTurnWait = 5000ms;
+
+// ---- Brakes (Wi-Fi) ----
+// Login: per identifiant and address, see wifi/throttle.h. Per account, from every address.
+inline constexpr unsigned kAccountFailuresBeforeBlock = 20;
+// All logins together: at most this many attempts per minute.
+inline constexpr unsigned kLoginsPerMinute = 120;
+// Join codes: wrong codes from one address before a block, and from every address per minute.
+inline constexpr unsigned kJoinFailuresPerAddress = 5;
+inline constexpr unsigned kJoinFailuresPerMinute = 30;
+
+}  // namespace domelia::net::limits
