@@ -223,31 +223,35 @@ void Listener::serve_one(State& state, platform::Socket& socket, const std::stri
   if (cut) request->content_length = cap;
   read_body(socket, *request, std::move(rest), state.pace);
 
-  // A body is parsed in its turn: a few at once, whatever the number of connections.
-  struct Turn {
-    State* s = nullptr;
-    ~Turn() {
-      if (!s) return;
-      {
-        std::lock_guard<std::mutex> hold(s->mutex);
-        --s->parsing;
-      }
-      s->turn_freed.notify_one();
-    }
-  } turn;
-  if (!request->body.empty()) {
-    std::unique_lock<std::mutex> hold(state.mutex);
-    if (!state.turn_freed.wait_for(hold, limits::kBodyTurnWait, [&] { return state.parsing < limits::kParallelBodies; })) {
-      return;
-    }
-    ++state.parsing;
-    turn.s = &state;
-  }
+  // A body is parsed in its turn: a few at once, whatever the number of connections. The turn ends
+  // with the routing, before the answer is sent.
   Response response;
-  try {
-    response = state.router(*request);
-  } catch (...) {
-    response = json_response(500, {{"ok", false}, {"erreur", "Erreur interne du serveur."}});
+  {
+    struct Turn {
+      State* s = nullptr;
+      ~Turn() {
+        if (!s) return;
+        {
+          std::lock_guard<std::mutex> hold(s->mutex);
+          --s->parsing;
+        }
+        s->turn_freed.notify_one();
+      }
+    } turn;
+    if (!request->body.empty()) {
+      std::unique_lock<std::mutex> hold(state.mutex);
+      if (!state.turn_freed.wait_for(hold, limits::kBodyTurnWait,
+                                     [&] { return state.parsing < limits::kParallelBodies; })) {
+        return;
+      }
+      ++state.parsing;
+      turn.s = &state;
+    }
+    try {
+      response = state.router(*request);
+    } catch (...) {
+      response = json_response(500, {{"ok", false}, {"erreur", "Erreur interne du serveur."}});
+    }
   }
   socket.send_all(serialize(response));
   if (cut) drain(socket);  // the rest of a cut body
