@@ -12,23 +12,14 @@
 #include "core/store/instant.h"
 #include "core/store/module_rows.h"
 #include "core/store/records.h"
-#include "host/assets/asset_store.h"
-#include "host/bridge/core_commands.h"
-#include "host/bridge/local_server.h"
-#include "host/test_support/http_client.h"
+#include "bench/bridge_with_store.h"
 
 using namespace domelia;
+using benchkit::BridgeWithStore;
+using benchkit::bench_folder;
 using nlohmann::json;
 
 namespace {
-
-std::filesystem::path bench_folder(const std::string& name) {
-  const char* root = std::getenv("DOMELIA_BENCH_DIR");
-  auto folder = std::filesystem::path(root ? root : "bench-donnees") / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 const json kRecord = {{"code_article", "ART-2026-4821"},  {"designation", "Riz parfumé long grain 25 kg"},
                       {"categorie", "Céréales & Féculents"}, {"unite", "Sac"},
@@ -60,23 +51,6 @@ void BM_BareSqliteFullCommit(benchmark::State& state) {
   sqlite3_finalize(insert);
   sqlite3_close(db);
 }
-
-struct BridgeWithStore {
-  std::unique_ptr<store::Store> store;
-  bridge::CommandRegistry commands;
-  std::unique_ptr<bridge::LocalServer> server;
-  explicit BridgeWithStore(const std::string& name) {
-    store = store::Store::open(bench_folder(name) / "tavrim_com_tavrim_domelia.sqlite3");
-    bridge::register_core_commands(commands, *store);
-    auto started = bridge::LocalServer::start(assets::AssetStore::embedded(), commands, std::string(64, 'c'), 0);
-    server = std::move(std::get<0>(started));
-  }
-  bool call(const std::string& command, const json& args) {
-    auto answer = testkit::http_exchange(
-        server->port(), testkit::post_json("/api/local/" + command, args.dump(), server->port(), server->token()));
-    return answer.status == 200 && answer.body.find("\"ok\":true") != std::string::npos;
-  }
-};
 
 void BM_SaveThroughBridge(benchmark::State& state) {
   BridgeWithStore b("enregistrer");

@@ -9,11 +9,11 @@
 #include <signal.h>
 #include <system_error>
 
+#include "core/commandes/gate.h"
 #include "core/security/token.h"
 #include "host/app_identity.h"
 #include "host/assets/asset_store.h"
 #include "host/bridge/commands.h"
-#include "host/bridge/core_commands.h"
 #include "host/bridge/file_commands.h"
 #include "host/bridge/local_server.h"
 #include "host/options.h"
@@ -29,6 +29,7 @@ struct AppContext {
   domelia::Options options;
   std::filesystem::path data_folder;
   std::unique_ptr<domelia::store::Store> store;  // opened before the commands that use it
+  std::unique_ptr<domelia::commandes::Gate> gate;
   std::unique_ptr<domelia::bridge::CommandRegistry> commands;
   std::string token;
   std::string error;
@@ -43,7 +44,8 @@ void build_context(void* raw) {
     context->commands = std::make_unique<domelia::bridge::CommandRegistry>();
     domelia::bridge::register_file_commands(*context->commands);
     context->store = domelia::store::Store::open(context->data_folder / domelia::kDatabaseFile);
-    domelia::bridge::register_core_commands(*context->commands, *context->store);
+    context->gate = domelia::commandes::core_gate(*context->store);
+    context->commands->set_core(context->gate.get());
     context->wifi_server =
         std::make_unique<domelia::wifi::WifiServer>(context->wifi_runtime, domelia::assets::AssetStore::embedded());
     domelia::wifi::register_wifi_commands(*context->commands, *context->wifi_server);

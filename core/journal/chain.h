@@ -26,7 +26,4 @@ const std::string& genesis_hash();
 // hash_precedent|horodatage|utilisateur|action|cible|details
 std::string chain_text(const Entry& entry);
 
-// SHA-256 of the UTF-8 bytes, lower-case hexadecimal.
-std::string sha256_hex(std::string_view text);
-
 }  // namespace domelia::journal

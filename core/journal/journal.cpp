@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/security/sha256.h"
 #include "core/store/instant.h"
 
 namespace domelia::journal {
@@ -33,7 +34,7 @@ Entry append(store::Database& db, std::chrono::system_clock::time_point now, con
   entry.action = action;
   entry.cible = cible;
   entry.details = details;
-  entry.hash_courant = sha256_hex(chain_text(entry));
+  entry.hash_courant = security::sha256_hex(chain_text(entry));
 
   auto insert = db.prepare(std::string("INSERT INTO journal (") + kColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   insert.bind(1, entry.id).bind(2, entry.horodatage).bind(3, entry.utilisateur).bind(4, entry.action);
@@ -56,7 +57,7 @@ Verification verify(store::Store& store) {
     std::size_t i = 0;
     while (rows.step()) {
       const Entry entry = entry_from(rows);
-      if (result.intacte && (entry.hash_precedent != expected || sha256_hex(chain_text(entry)) != entry.hash_courant)) {
+      if (result.intacte && (entry.hash_precedent != expected || security::sha256_hex(chain_text(entry)) != entry.hash_courant)) {
         result.intacte = false;
         result.index = i;
       }

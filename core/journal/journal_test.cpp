@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/security/sha256.h"
 #include "core/store/raw_sql.h"
 #include "core/store/test_store.h"
 
@@ -23,9 +24,9 @@ TEST_F(Journal, FirstEntryChainsFromZeros) {
   auto e = append("Famille Okemba");
   EXPECT_EQ(e.hash_precedent, std::string(64, '0'));
   EXPECT_EQ(e.horodatage, "2026-11-24T08:15:30.123Z");
-  EXPECT_EQ(e.hash_courant, journal::sha256_hex(std::string(64, '0') +
+  EXPECT_EQ(e.hash_courant, security::sha256_hex(std::string(64, '0') +
                                                 "|2026-11-24T08:15:30.123Z|awa|MAJ_PARAMETRES|structure|Famille Okemba"));
-  EXPECT_EQ(journal::sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(security::sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   auto second = append("x");
   EXPECT_EQ(second.hash_precedent, e.hash_courant);
 }

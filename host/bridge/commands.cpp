@@ -7,12 +7,14 @@ void CommandRegistry::add(const std::string& group, const std::string& name, Com
 }
 
 bool CommandRegistry::has(const std::string& group, const std::string& name) const {
+  if (group == "local" && core_ && core_->knows(name)) return true;
   auto g = groups_.find(group);
   return g != groups_.end() && g->second.count(name) > 0;
 }
 
-CommandResult CommandRegistry::run(const std::string& group, const std::string& name,
-                                   const nlohmann::json& args) const {
+CommandResult CommandRegistry::run(const std::string& group, const std::string& name, const nlohmann::json& args,
+                                   const std::string& session) const {
+  if (group == "local" && core_ && core_->knows(name)) return core_->run(name, args, session);
   auto g = groups_.find(group);
   if (g == groups_.end() || !g->second.count(name)) return CommandResult::failure("Commande inconnue : " + name + ".");
   try {
@@ -20,21 +22,6 @@ CommandResult CommandRegistry::run(const std::string& group, const std::string& 
   } catch (const std::exception&) {
     return CommandResult::failure("Erreur interne pendant la commande " + name + ".");
   }
-}
-
-std::optional<std::string> text_argument(const nlohmann::json& args, const std::string& key, bool required,
-                                         std::string& error) {
-  auto it = args.find(key);
-  if (it == args.end() || it->is_null()) {
-    if (!required) return std::string();
-    error = "Argument manquant : " + key + ".";
-    return std::nullopt;
-  }
-  if (!it->is_string()) {
-    error = "Argument invalide : " + key + " doit être un texte.";
-    return std::nullopt;
-  }
-  return it->get<std::string>();
 }
 
 }  // namespace domelia::bridge

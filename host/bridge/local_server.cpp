@@ -69,8 +69,12 @@ net::Response LocalRouter::route(const net::Request& request) const {
       return bridge_error(400, "Arguments invalides : un objet JSON est attendu.");
     }
   }
-  CommandResult result = commands_.run(command.group, command.name, args);
-  if (!result.ok) return net::json_response(200, {{"ok", false}, {"erreur", result.error}});
+  CommandResult result = commands_.run(command.group, command.name, args, request.header("x-domelia-session"));
+  if (!result.ok) {
+    nlohmann::json answer = {{"ok", false}, {"erreur", result.error}};
+    if (result.verrouille) answer["verrouille"] = true;  // the interface goes back to the Lock screen
+    return net::json_response(200, answer);
+  }
   return net::json_response(200, {{"ok", true}, {"resultat", result.value}});
 }
 

@@ -41,10 +41,11 @@ RawAnswer http_exchange(std::uint16_t port, const std::string& request, int time
 }
 
 std::string post_json(const std::string& path, const std::string& body, std::uint16_t port,
-                      const std::string& token, const std::string& host) {
+                      const std::string& token, const std::string& host, const std::string& session) {
   std::string h = host.empty() ? "127.0.0.1:" + std::to_string(port) : host;
   std::string r = "POST " + path + " HTTP/1.1\r\nHost: " + h + "\r\nContent-Type: application/json\r\n";
   if (!token.empty()) r += "X-Domelia-Jeton: " + token + "\r\n";
+  if (!session.empty()) r += "X-Domelia-Session: " + session + "\r\n";
   r += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   return r;
 }

@@ -26,6 +26,6 @@ RawAnswer http_exchange(std::uint16_t port, const std::string& request, int time
 // Reads until the peer closes or the timeout passes; the text read.
 std::string read_all(platform::Socket& socket, int timeout_ms);
 std::string post_json(const std::string& path, const std::string& body, std::uint16_t port,
-                      const std::string& token, const std::string& host = "");
+                      const std::string& token, const std::string& host = "", const std::string& session = "");
 
 }  // namespace domelia::testkit

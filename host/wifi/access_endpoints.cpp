@@ -1,13 +1,14 @@
 // Endpoints that let a device in: host information, salt, join with an invitation, login, logout.
 #include <algorithm>
 
-#include "core/security/token.h"
-#include "host/wifi/identifiant.h"
+#include "core/comptes/identifiant.h"
+#include "core/security/credential.h"
 #include "host/wifi/protocol.h"
 
 namespace domelia::wifi {
 
-using security::constant_time_equal;
+using comptes::lower_identifiant;
+using security::same_credential_hash;
 
 namespace {
 constexpr std::size_t kDeviceLabelLength = 80;
@@ -131,13 +132,13 @@ net::Response login(WifiRuntime& runtime, const Json& body, const std::string& a
   if (!account) return api_error(401, "Identifiant introuvable sur l'appareil maître.");
   if (!is_true(*account, "actif")) return api_error(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
 
-  const bool pin_ok = !pin_hash.empty() && constant_time_equal(pin_hash, text_of(*account, "pin_hash_hex"));
+  const bool pin_ok = same_credential_hash(pin_hash, text_of(*account, "pin_hash_hex"));
   if (!pin_ok) {
     runtime.login_throttle.record_failure(identifiant, address, runtime.now());
     return api_error(401, "Code PIN incorrect.");
   }
   const std::string stored_password = text_of(*account, "mot_de_passe_hash_hex");
-  if (!stored_password.empty() && !constant_time_equal(password_hash, stored_password)) {
+  if (!stored_password.empty() && !same_credential_hash(password_hash, stored_password)) {
     runtime.login_throttle.record_failure(identifiant, address, runtime.now());
     return api_error(401, "Mot de passe incorrect.");
   }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/roles/roles.h"
 #include "host/wifi/mutation_rules.h"
 #include "host/wifi/protocol.h"
 
@@ -15,10 +16,6 @@ void remove_tombstones(Json& tombstones, const std::string& table, const std::st
                                   [&](const Json& t) { return text_of(t, "table") == table && text_of(t, "id") == id; }),
                    tombstones.end());
 }
-
-// Same rights as the interface: anything but the three writing roles reads only.
-bool may_write(const std::string& role) { return role == "proprietaire" || role == "gestionnaire" || role == "operateur"; }
-bool may_delete(const std::string& role) { return role == "proprietaire" || role == "gestionnaire"; }
 
 struct Operation {
   std::string table;
@@ -118,10 +115,10 @@ net::Response write_operation(WifiRuntime& runtime, const std::string& token, co
   const std::string role = text_of(check.account, "role", "lecteur");
   Operation op{text_of(body, "table"), text_of(body, "op_uuid"), text_of(check.account, "identifiant", "collab")};
   const std::string type = text_of(body, "type");
-  if (!may_write(role)) return api_error(403, "Rôle Lecteur : accès strictement en lecture seule.");
-  if (type == "delete" && !may_delete(role)) {
-    return api_error(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
-  }
+  // The same role table as the core's gate and the interface.
+  const roles::Permissions rights = roles::permissions(role);
+  if (!rights.peutEcrire) return api_error(403, roles::refusal("wifi_ecriture_lecteur"));
+  if (type == "delete" && !rights.peutSupprimer) return api_error(403, roles::refusal("wifi_suppression_operateur"));
   if (op.table.empty() || op.op_uuid.empty()) return api_error(400, "Paramètres de mutation incomplets (table/op_uuid).");
   if (auto refusal = mutation_refusal(body)) return api_error(400, *refusal);
   if (runtime.is_applied(op.op_uuid)) {

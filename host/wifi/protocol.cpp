@@ -24,15 +24,6 @@ net::Response api_error(int status, const std::string& message) {
   return net::json_response(status, Json{{"ok", false}, {"erreur", message}});
 }
 
-Json public_view(Json account) {
-  if (account.is_object()) {
-    account.erase("sel_hex");
-    account.erase("pin_hash_hex");
-    account.erase("mot_de_passe_hash_hex");
-  }
-  return account;
-}
-
 net::HeadVerdict check_head(WifiRuntime& runtime, const net::Request& request) {
   namespace limits = net::limits;
   std::uint16_t port;

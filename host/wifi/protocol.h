@@ -3,6 +3,7 @@
 // the JSON endpoints under /api/wifi/ that work on the runtime.
 #include <string>
 
+#include "core/comptes/comptes.h"
 #include "host/assets/asset_store.h"
 #include "host/net/http.h"
 #include "host/net/listener.h"
@@ -38,6 +39,7 @@ net::Response write_operation(WifiRuntime& runtime, const std::string& token, co
 
 // Shared by the endpoints.
 net::Response api_error(int status, const std::string& message);
-Json public_view(Json account);
+// The account without salt nor hashes: the same view the core gives the interface.
+using comptes::public_view;
 
 }  // namespace domelia::wifi

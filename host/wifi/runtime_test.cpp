@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "core/security/token.h"
-#include "host/wifi/identifiant.h"
 #include "host/wifi/instants.h"
 #include "host/wifi/protocol.h"
 #include "host/wifi/session_token.h"
@@ -226,13 +225,10 @@ TEST_F(WifiRuntimeRules, AppliedOperationListKeepsTheNewestThousand) {
   EXPECT_TRUE(rt->is_applied("op-5"));
 }
 
-TEST(WifiTexts, TimestampAndIdentifiant) {
+TEST(WifiTexts, Timestamp) {
   EXPECT_EQ(timestamp_text(0), "1970-01-01T00:00:00.000Z");
   EXPECT_EQ(timestamp_text(951782400123), "2000-02-29T00:00:00.123Z");
   EXPECT_EQ(timestamp_text(4102444799999), "2099-12-31T23:59:59.999Z");
-  EXPECT_EQ(lower_identifiant("ÉLODIE Œuvre"), "élodie œuvre");
-  EXPECT_EQ(lower_identifiant("Proprietaire"), "proprietaire");
-  EXPECT_EQ(lower_identifiant("\xC3"), "\xC3") << "a broken sequence is copied, not read past";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/bridge/core_commands.h"
+#include "core/commandes/gate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,24 @@ using nlohmann::json;
 
 namespace {
 
+// A store with its owner, unlocked.
 class CoreCommands : public ::testing::Test {
  protected:
-  CoreCommands() { bridge::register_core_commands(registry, *t.store); }
-  bridge::CommandResult run(const std::string& name, const json& args) { return registry.run("local", name, args); }
+  CoreCommands() : gate(commandes::core_gate(*t.store)) {
+    auto opened = gate->run("creer_proprietaire",
+                            {{"identifiant", "Maman"}, {"pin", "123456"}, {"structure", {{"nomOrganisme", "Famille"}}}}, "");
+    EXPECT_TRUE(opened.ok) << opened.error;
+    session = opened.value["session"];
+  }
+  commandes::CommandResult run(const std::string& name, const json& args) { return gate->run(name, args, session); }
   json ok(const std::string& name, const json& args) {
     auto result = run(name, args);
     EXPECT_TRUE(result.ok) << name << ": " << result.error;
     return result.value;
   }
   testkit::TempStore t;
-  bridge::CommandRegistry registry;
+  std::unique_ptr<commandes::Gate> gate;
+  std::string session;
 };
 
 }  // namespace
@@ -42,8 +49,9 @@ TEST_F(CoreCommands, RecordsRoundTrip) {
   auto entries = ok("journal_recents", {{"n", 2}});
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0]["action"], "EFFACEMENT_EXEMPLES");
-  EXPECT_EQ(entries[0]["utilisateur"], "proprietaire");
-  EXPECT_EQ(ok("verifier_journal", json::object()), (json{{"intacte", true}, {"total", 4}}));
+  EXPECT_EQ(entries[0]["utilisateur"], "Maman");
+  EXPECT_EQ(ok("verifier_journal", json::object()),
+            (json{{"intacte", true}, {"total", 5}, {"message", "Chaîne SHA-256 intacte (5 entrées)."}}));
 
   ok("enregistrer_structure", {{"structure", {{"nomOrganisme", "Famille Okemba"}, {"devise", "FCFA"}}}});
   EXPECT_EQ(ok("lire_structure", json::object())["nomOrganisme"], "Famille Okemba");
@@ -80,6 +88,6 @@ TEST_F(CoreCommands, BadInputGetsAFrenchSentenceAndChangesNothing) {
     EXPECT_FALSE(result.ok) << name << " " << args.dump();
     EXPECT_EQ(result.error, message) << name << " " << args.dump();
   }
-  EXPECT_EQ(ok("verifier_journal", json::object())["total"], 0);
+  EXPECT_EQ(ok("verifier_journal", json::object())["total"], 1);  // INITIALISATION only
   EXPECT_EQ(ok("compter_enregistrements", json::object())["menus_repas"], 0);
 }

@@ -1,8 +1,8 @@
-#include "host/wifi/identifiant.h"
+#include "core/comptes/identifiant.h"
 
 #include <cstdint>
 
-namespace domelia::wifi {
+namespace domelia::comptes {
 
 namespace {
 std::uint32_t lower_code_point(std::uint32_t c) {
@@ -42,4 +42,4 @@ std::string lower_identifiant(std::string_view text) {
   return out;
 }
 
-}  // namespace domelia::wifi
+}  // namespace domelia::comptes

@@ -1,0 +1,85 @@
+#pragma once
+// The one way into the core. Every command is registered here with what it needs (nothing, an unlocked
+// session, or a permission of the session's role); the gate checks that before the command runs, reads
+// the acting account afresh from the store, and turns every failure, thrown ones included, into one
+// French sentence. The loopback bridge only hands over the name, the arguments and the session header.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/comptes/sessions.h"
+#include "core/result/result.h"
+#include "core/roles/roles.h"
+#include "core/store/store.h"
+
+namespace domelia::commandes {
+
+using CommandResult = Result<nlohmann::json>;
+
+// Who is acting: the unlocked account, as the store holds it now.
+struct Actor {
+  std::string identifiant;
+  std::string role;
+  roles::Permissions permissions;
+  nlohmann::json compte;  // the whole record (never sent out as it is)
+};
+
+struct Requirement {
+  bool session = false;
+  std::optional<roles::Permission> permission;
+  std::string refusal_key;  // the message of catalogue/roles.json given when the permission is missing
+
+  static Requirement none() { return {}; }
+  static Requirement unlocked() { return {true, std::nullopt, {}}; }
+  static Requirement allowed(roles::Permission p, std::string refusal_key) { return {true, p, std::move(refusal_key)}; }
+};
+
+struct Call {
+  const nlohmann::json& args;
+  const std::string& session;  // the X-Domelia-Session value, possibly empty
+  const Actor* actor;          // set when the command needs a session
+};
+
+using Command = std::function<CommandResult(const Call&)>;
+
+// The refusal of every command that needs a session when none is open.
+extern const char* const kLockedMessage;
+
+class Gate {
+ public:
+  explicit Gate(store::Store& store) : store_(store) {}
+
+  void add(const std::string& name, Requirement requirement, Command command);
+  bool knows(const std::string& name) const { return commands_.count(name) > 0; }
+  std::vector<std::string> names() const;
+  const Requirement* requirement(const std::string& name) const;
+
+  CommandResult run(const std::string& name, const nlohmann::json& args, const std::string& session) const;
+
+  store::Store& store() const { return store_; }
+  comptes::Sessions& sessions() const { return sessions_; }
+
+ private:
+  struct Entry {
+    Requirement requirement;
+    Command command;
+  };
+  Result<Actor> actor_of(const std::string& session) const;
+
+  store::Store& store_;
+  mutable comptes::Sessions sessions_;
+  std::map<std::string, Entry> commands_;
+};
+
+// The gate with every core command of the principal installation.
+std::unique_ptr<Gate> core_gate(store::Store& store);
+
+void add_session_commands(Gate& gate);
+void add_data_commands(Gate& gate);
+
+}  // namespace domelia::commandes

@@ -1,0 +1,89 @@
+#include "core/roles/roles.h"
+
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace domelia::catalogue {
+extern const unsigned char roles_json[];
+extern const std::size_t roles_json_size;
+}  // namespace domelia::catalogue
+
+namespace domelia::roles {
+
+namespace {
+
+constexpr Permission kAll[] = {Permission::peutEcrire, Permission::peutSupprimer, Permission::peutGererEquipe,
+                               Permission::peutGererParametres, Permission::peutVoirAudit};
+
+struct Table {
+  std::string default_role;
+  std::map<std::string, Permissions, std::less<>> permissions;
+  std::map<std::string, std::string, std::less<>> labels;
+  std::map<std::string, std::string, std::less<>> refusals;
+};
+
+bool& flag(Permissions& p, Permission which) {
+  switch (which) {
+    case Permission::peutEcrire: return p.peutEcrire;
+    case Permission::peutSupprimer: return p.peutSupprimer;
+    case Permission::peutGererEquipe: return p.peutGererEquipe;
+    case Permission::peutGererParametres: return p.peutGererParametres;
+    case Permission::peutVoirAudit: return p.peutVoirAudit;
+  }
+  throw std::logic_error("permission");
+}
+
+// Parsed once; a malformed embedded table is a build fault and stops the program at start.
+const Table& table() {
+  static const Table parsed = [] {
+    const auto data = nlohmann::json::parse(
+        std::string_view(reinterpret_cast<const char*>(catalogue::roles_json), catalogue::roles_json_size));
+    Table t;
+    t.default_role = data.at("role_par_defaut").get<std::string>();
+    for (const auto& role : data.at("roles")) {
+      const auto value = role.at("valeur").get<std::string>();
+      Permissions p;
+      for (Permission which : kAll) flag(p, which) = role.at("permissions").at(std::string(permission_name(which))).get<bool>();
+      t.permissions[value] = p;
+      t.labels[value] = role.at("libelle").get<std::string>();
+    }
+    for (const auto& [key, message] : data.at("messages_refus").items()) t.refusals[key] = message.get<std::string>();
+    if (!t.permissions.count(t.default_role)) throw std::logic_error("roles.json: role_par_defaut inconnu");
+    return t;
+  }();
+  return parsed;
+}
+
+std::string_view known_or_default(std::string_view role) {
+  return table().permissions.count(role) ? role : std::string_view(table().default_role);
+}
+
+}  // namespace
+
+bool Permissions::has(Permission p) const { return flag(const_cast<Permissions&>(*this), p); }
+
+std::string_view permission_name(Permission p) {
+  switch (p) {
+    case Permission::peutEcrire: return "peutEcrire";
+    case Permission::peutSupprimer: return "peutSupprimer";
+    case Permission::peutGererEquipe: return "peutGererEquipe";
+    case Permission::peutGererParametres: return "peutGererParametres";
+    case Permission::peutVoirAudit: return "peutVoirAudit";
+  }
+  return "";
+}
+
+Permissions permissions(std::string_view role) { return table().permissions.find(known_or_default(role))->second; }
+
+std::string label(std::string_view role) { return table().labels.find(known_or_default(role))->second; }
+
+const std::string& refusal(std::string_view key) {
+  auto it = table().refusals.find(key);
+  if (it == table().refusals.end()) throw std::logic_error("roles.json: message de refus inconnu " + std::string(key));
+  return it->second;
+}
+
+}  // namespace domelia::roles
