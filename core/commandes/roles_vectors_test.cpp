@@ -1,0 +1,105 @@
+// The role table against every data command, from the vector file the interface's tests read too.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "core/commandes/gate.h"
+#include "core/comptes/comptes.h"
+#include "core/security/credential.h"
+#include "core/store/test_store.h"
+
+using namespace domelia;
+using nlohmann::json;
+
+namespace {
+
+json vectors() {
+  std::ifstream in(std::string(DOMELIA_SOURCE_DIR) + "/catalogue/roles_vecteurs.json");
+  return json::parse(in);
+}
+
+roles::Permission permission_named(const std::string& name) {
+  for (auto p : {roles::Permission::peutEcrire, roles::Permission::peutSupprimer, roles::Permission::peutGererEquipe,
+                 roles::Permission::peutGererParametres, roles::Permission::peutVoirAudit})
+    if (roles::permission_name(p) == name) return p;
+  throw std::invalid_argument(name);
+}
+
+json permissions_json(const roles::Permissions& p) {
+  return {{"peutEcrire", p.peutEcrire}, {"peutSupprimer", p.peutSupprimer}, {"peutGererEquipe", p.peutGererEquipe},
+          {"peutGererParametres", p.peutGererParametres}, {"peutVoirAudit", p.peutVoirAudit}};
+}
+
+}  // namespace
+
+TEST(RoleVectors, TableGivesThePermissionsAndLabels) {
+  for (const auto& c : vectors()["cas"]) {
+    const std::string role = c["role"].is_string() ? c["role"].get<std::string>() : "";
+    EXPECT_EQ(permissions_json(roles::permissions(role)), c["permissions"]) << role;
+    EXPECT_EQ(roles::label(role), c["libelle"]) << role;
+  }
+}
+
+TEST(RoleVectors, EveryCommandIsListedWithWhatItNeeds) {
+  testkit::TempStore t;
+  auto gate = commandes::core_gate(*t.store);
+  const json v = vectors();
+  std::set<std::string> listed;
+  for (const auto& name : v["commandes_session"]) {
+    listed.insert(name);
+    ASSERT_NE(gate->requirement(name), nullptr) << name;
+    EXPECT_FALSE(gate->requirement(name)->permission) << name;
+  }
+  for (const auto& [name, entry] : v["commandes_donnees"].items()) {
+    listed.insert(name);
+    const auto* requirement = gate->requirement(name);
+    ASSERT_NE(requirement, nullptr) << name;
+    EXPECT_TRUE(requirement->session) << name;
+    if (entry["permission"].is_null()) EXPECT_FALSE(requirement->permission) << name;
+    else EXPECT_EQ(requirement->permission, permission_named(entry["permission"])) << name;
+  }
+  const auto names = gate->names();
+  EXPECT_EQ(listed, std::set<std::string>(names.begin(), names.end())) << "a command missing from the vector file";
+}
+
+TEST(RoleVectors, GateAllowsOrRefusesEveryDataCommandPerRole) {
+  testkit::TempStore t;
+  auto gate = commandes::core_gate(*t.store);
+  const std::string pin = "246810";
+  auto owner = gate->run("creer_proprietaire", {{"identifiant", "proprietaire"}, {"pin", pin}, {"structure", json::object()}}, "");
+  ASSERT_TRUE(owner.ok) << owner.error;
+  const json v = vectors();
+
+  int n = 0;
+  for (const auto& c : v["cas"]) {
+    const std::string role = c["role"].is_string() ? c["role"].get<std::string>() : "";
+    std::string session;
+    if (c["compte"] == true && role == "proprietaire") {
+      session = owner.value["session"];
+    } else if (c["compte"] == true) {
+      // A collaborator written straight into the store, as the Team screen will.
+      const std::string identifiant = "collab" + std::to_string(++n);
+      const std::string sel = security::new_salt();
+      t.store->write([&](store::Database& db) {
+        comptes::write_account(db, {{"id", "id-" + identifiant}, {"identifiant", identifiant}, {"nom_complet", identifiant},
+                                    {"role", role}, {"sel_hex", sel}, {"pin_hash_hex", security::credential_hash(pin, sel).value},
+                                    {"actif", true}});
+      });
+      auto opened = gate->run("deverrouiller", {{"identifiant", identifiant}, {"pin", pin}}, "");
+      ASSERT_TRUE(opened.ok) << opened.error;
+      session = opened.value["session"];
+    }
+    for (const auto& [name, expected] : c["commandes"].items()) {
+      const json& args = v["commandes_donnees"][name]["arguments"];
+      auto result = gate->run(name, args, session);
+      if (expected == true) {
+        EXPECT_TRUE(result.ok) << role << " " << name << ": " << result.error;
+      } else {
+        EXPECT_FALSE(result.ok) << role << " " << name;
+        EXPECT_EQ(result.error, expected.get<std::string>()) << role << " " << name;
+        EXPECT_EQ(result.verrouille, c.value("verrouille", false)) << role << " " << name;
+      }
+    }
+  }
+}
