@@ -1,13 +1,13 @@
 // The record form and its inputs in Chromium against the real program.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { commande, preparerBanc } from './programme';
+import { commande, pageOuverte, preparerBanc } from './programme';
 
 const banc = preparerBanc();
 type Enr = Record<string, unknown>;
 
 async function ouvrirModule(nom: string): Promise<Page> {
-  const page = await banc.navigateur.newPage({ viewport: { width: 1280, height: 900 } });
+  const page = await pageOuverte(banc.programme, banc.navigateur, { viewport: { width: 1280, height: 900 } });
   page.on('pageerror', (e) => {
     throw e;
   });

@@ -16,6 +16,8 @@ export interface Programme {
   adresse: string;
   dossier: string;
   profil: string;
+  /** The owner's core session, once `creerProprietaire` has run. */
+  session?: string;
   arreter(): Promise<void>;
 }
 
@@ -85,16 +87,36 @@ export async function lancerChromium(): Promise<Browser> {
   });
 }
 
-/** Calls a core command of the running program directly, as the interface does. */
+/** Calls a core command of the running program directly, as the interface does (in the owner's session). */
 export async function commande<T = unknown>(p: Programme, nom: string, args: Record<string, unknown> = {}): Promise<T> {
+  const entetes: Record<string, string> = { 'Content-Type': 'application/json', 'X-Domelia-Jeton': p.jeton };
+  if (p.session) entetes['X-Domelia-Session'] = p.session;
   const reponse = await fetch(`http://127.0.0.1:${p.port}/api/local/${nom}`, {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json', 'X-Domelia-Jeton': p.jeton },
+    headers: entetes,
     body: JSON.stringify(args),
   });
   const corps = (await reponse.json()) as { ok: boolean; resultat?: T; erreur?: string };
   if (!corps.ok) throw new Error(corps.erreur);
   return corps.resultat as T;
+}
+
+export const PROPRIETAIRE = { identifiant: 'proprietaire', pin: '123456' };
+
+/** Creates the owner through the bridge, as the Set-up assistant does, and keeps its session. */
+export async function creerProprietaire(p: Programme): Promise<void> {
+  const ouvert = await commande<{ session: string }>(p, 'creer_proprietaire', {
+    ...PROPRIETAIRE,
+    structure: { nomOrganisme: 'Famille Okemba', devise: 'FCFA' },
+  });
+  p.session = ouvert.session;
+}
+
+/** A page that starts in the owner's session (the id the interface keeps in session storage). */
+export async function pageOuverte(p: Programme, navigateur: Browser, options?: Parameters<Browser['newPage']>[0]) {
+  const page = await navigateur.newPage(options);
+  await page.addInitScript((session) => sessionStorage.setItem('tavrim-session-id', session), p.session ?? '');
+  return page;
 }
 
 /** One program, holding the sample records, and one Chromium, for all the tests of a file. */
@@ -103,6 +125,7 @@ export function preparerBanc(): { programme: Programme; navigateur: Browser } {
   beforeAll(async () => {
     banc.programme = await demarrerProgramme();
     banc.navigateur = await lancerChromium();
+    await creerProprietaire(banc.programme);
     await commande(banc.programme, 'charger_exemples');
   });
   afterAll(async () => {

@@ -2,6 +2,8 @@
 // The launch token arrives in the address fragment (#jeton=...) and is kept for this window only.
 
 const CLE_JETON = 'tavrim-jeton';
+/** Session storage key of the core session id (answered by `creer_proprietaire` and `deverrouiller`). */
+export const CLE_SESSION = 'tavrim-session-id';
 const MARQUEUR_HOTE_WIFI = 'tavrim-wifi-host';
 
 function lireJeton(): string | null {
@@ -36,6 +38,14 @@ export function servieParHoteWifi(): boolean {
   return typeof document !== 'undefined' && document.querySelector(`meta[name="${MARQUEUR_HOTE_WIFI}"]`) !== null;
 }
 
+function sessionCourante(): string | null {
+  try {
+    return typeof sessionStorage === 'undefined' ? null : sessionStorage.getItem(CLE_SESSION);
+  } catch {
+    return null;
+  }
+}
+
 /** True when the desktop program's command bridge can be reached from this page. */
 export function pontPresent(): boolean {
   return !servieParHoteWifi() && jetonCourant() !== null;
@@ -56,11 +66,15 @@ export async function invoquer<T = unknown>(
 ): Promise<T> {
   const j = jetonCourant();
   if (!j || servieParHoteWifi()) throw new Error("L'application de bureau n'est pas disponible.");
+  const entetes: Record<string, string> = { 'Content-Type': 'application/json', 'X-Domelia-Jeton': j };
+  // The core decides who acts from this session; the interface only carries it.
+  const session = groupe === 'local' ? sessionCourante() : null;
+  if (session) entetes['X-Domelia-Session'] = session;
   let reponse: Response;
   try {
     reponse = await fetch(`/api/${groupe}/${encodeURIComponent(commande)}`, {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'X-Domelia-Jeton': j },
+      headers: entetes,
       body: JSON.stringify(args),
     });
   } catch {
