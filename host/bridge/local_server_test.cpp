@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "core/commandes/gate.h"
+#include "core/store/test_store.h"
 #include "host/test_support/http_client.h"
 
 using namespace domelia;
@@ -176,4 +178,33 @@ TEST_F(LocalServerTest, RefusalsComeBeforeTheBodyIsRead) {
     EXPECT_EQ(a.status, c.status) << c.what;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << c.what;
   }
+}
+
+// The bridge only carries the session header to the core's gate and the refusal's lock flag back.
+TEST(LocalBridge, HandsTheSessionToTheCoreAndSaysWhenItIsLocked) {
+  testkit::TempStore t;
+  auto gate = commandes::core_gate(*t.store);
+  bridge::CommandRegistry commands;
+  commands.set_core(gate.get());
+  const std::string token(64, 'c');
+  auto started = bridge::LocalServer::start(assets::AssetStore::embedded(), commands, token, 0);
+  auto& server = std::get<0>(started);
+  const auto port = server->port();
+  auto call = [&](const std::string& name, const nlohmann::json& args, const std::string& session) {
+    auto a = http_exchange(port, post_json("/api/local/" + name, args.dump(), port, token, "", session));
+    EXPECT_EQ(a.status, 200);
+    return nlohmann::json::parse(a.body);
+  };
+  const nlohmann::json locked = {{"ok", false}, {"erreur", commandes::kLockedMessage}, {"verrouille", true}};
+  EXPECT_EQ(call("compter_enregistrements", nlohmann::json::object(), ""), locked);
+
+  auto opened = call("creer_proprietaire", {{"identifiant", "maman"}, {"pin", "123456"}, {"structure", nlohmann::json::object()}}, "");
+  ASSERT_EQ(opened["ok"], true) << opened.dump();
+  const std::string session = opened["resultat"]["session"];
+  EXPECT_EQ(call("compter_enregistrements", nlohmann::json::object(), session)["resultat"]["menus_repas"], 0);
+  EXPECT_EQ(call("compter_enregistrements", nlohmann::json::object(), std::string(64, 'f')), locked);
+  // A refusal that is not about the session does not send the interface back to the Lock screen.
+  EXPECT_EQ(call("deverrouiller", {{"identifiant", "maman"}, {"pin", "000000"}}, ""),
+            (nlohmann::json{{"ok", false}, {"erreur", "Code PIN incorrect. Veuillez réessayer."}}));
+  server->stop();
 }

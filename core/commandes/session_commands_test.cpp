@@ -1,0 +1,175 @@
+// Owner creation, unlock, the current session and lock, through the gate as the bridge calls them.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/commandes/gate.h"
+#include "core/comptes/comptes.h"
+#include "core/security/credential.h"
+#include "core/store/test_store.h"
+
+using namespace domelia;
+using nlohmann::json;
+
+namespace {
+
+const json kStructure = {{"nomOrganisme", "Famille Okemba"}, {"signataireNom", "Awa Okemba"}, {"devise", "FCFA"}};
+
+class Sessions : public ::testing::Test {
+ protected:
+  commandes::CommandResult run(const std::string& name, const json& args, const std::string& session = "") {
+    return gate->run(name, args, session);
+  }
+  std::string create_owner() {
+    auto opened = run("creer_proprietaire", {{"identifiant", "  Maman "}, {"pin", "012345"}, {"structure", kStructure}});
+    EXPECT_TRUE(opened.ok) << opened.error;
+    return opened.value.value("session", "");
+  }
+  // A collaborator as the Team screen will write it.
+  void add_collaborator(const std::string& identifiant, const std::string& role, bool actif, const std::string& pin) {
+    const std::string sel = security::new_salt();
+    t.store->write([&](store::Database& db) {
+      comptes::write_account(db, {{"id", "c-" + identifiant}, {"identifiant", identifiant}, {"nom_complet", "Collab"},
+                                  {"role", role}, {"sel_hex", sel}, {"mot_de_passe_hash_hex", std::string(64, 'e')},
+                                  {"pin_hash_hex", security::credential_hash(pin, sel).value}, {"actif", actif}});
+    });
+  }
+  void expect_no_secret(const json& answer) {
+    const std::string text = answer.dump();
+    for (const char* secret : {"sel_hex", "pin_hash_hex", "mot_de_passe_hash_hex", "012345"})
+      EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+  }
+  testkit::TempStore t;
+  std::unique_ptr<commandes::Gate> gate = commandes::core_gate(*t.store);
+};
+
+}  // namespace
+
+TEST_F(Sessions, OwnerCreationStoresAccountProfileAndJournalTogether) {
+  auto opened = run("creer_proprietaire", {{"identifiant", "  Maman "}, {"pin", "012345"}, {"structure", kStructure}});
+  ASSERT_TRUE(opened.ok) << opened.error;
+  EXPECT_EQ(opened.value["session"].get<std::string>().size(), 64u);
+  const json& compte = opened.value["compte"];
+  EXPECT_EQ(compte["identifiant"], "Maman");
+  EXPECT_EQ(compte["nom_affiche"], "Maman");
+  EXPECT_EQ(compte["nom_complet"], "Awa Okemba");
+  EXPECT_EQ(compte["role"], "proprietaire");
+  EXPECT_EQ(compte["actif"], true);
+  EXPECT_EQ(compte["cree_le"], "2026-11-24T08:15:30.123Z");
+  EXPECT_FALSE(compte.contains("premier_acces"));
+  expect_no_secret(opened.value);
+
+  // Stored with its salt and hash; the hash is the PIN's with that salt.
+  auto stored = t.store->read([](store::Database& db) { return comptes::read_accounts(db); });
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["pin_hash_hex"], security::credential_hash("012345", stored[0]["sel_hex"].get<std::string>()).value);
+  EXPECT_FALSE(stored[0].contains("mot_de_passe_hash_hex"));
+
+  const std::string session = opened.value["session"];
+  EXPECT_EQ(run("lire_structure", json::object(), session).value, kStructure);
+  auto entries = run("journal_recents", json::object(), session).value;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["utilisateur"], "Maman");
+  EXPECT_EQ(entries[0]["action"], "INITIALISATION");
+  EXPECT_EQ(entries[0]["cible"], "appareil_maitre");
+  EXPECT_EQ(entries[0]["details"], "Famille Okemba");
+
+  // Without a signatory the full name is the identifiant; a second owner is refused and changes nothing.
+  auto again = run("creer_proprietaire", {{"identifiant", "autre"}, {"pin", "111111"}, {"structure", json::object()}});
+  EXPECT_EQ(again.error, "Un compte Propriétaire existe déjà sur cet appareil.");
+  EXPECT_EQ(t.store->read([](store::Database& db) { return comptes::read_accounts(db); }).size(), 1u);
+}
+
+TEST_F(Sessions, OwnerCreationRefusesBadInputAndStoresNothing) {
+  const std::vector<std::pair<json, std::string>> cases = {
+      {{{"identifiant", "   "}, {"pin", "123456"}, {"structure", kStructure}}, "L'identifiant Propriétaire est obligatoire."},
+      {{{"pin", "123456"}, {"structure", kStructure}}, "L'identifiant Propriétaire est obligatoire."},
+      {{{"identifiant", "maman"}, {"pin", "12345"}, {"structure", kStructure}}, "Le code PIN doit comporter exactement 6 chiffres."},
+      {{{"identifiant", "maman"}, {"pin", "12345a"}, {"structure", kStructure}}, "Le code PIN doit comporter exactement 6 chiffres."},
+      {{{"identifiant", "maman"}, {"pin", 123456}, {"structure", kStructure}}, "Argument invalide : pin doit être un texte."},
+      {{{"identifiant", "maman"}, {"pin", "123456"}, {"structure", "x"}}, "Le profil de la structure doit être un objet."},
+  };
+  for (const auto& [args, message] : cases) EXPECT_EQ(run("creer_proprietaire", args).error, message) << args.dump();
+  EXPECT_EQ(run("comptes_publics", json::object()).value, json::array());
+  EXPECT_EQ(run("verifier_journal", json::object(), "").error, commandes::kLockedMessage);
+}
+
+TEST_F(Sessions, UnlockMessagesInOrder) {
+  create_owner();
+  add_collaborator("awa", "operateur", false, "222222");
+  const std::vector<std::pair<json, std::string>> cases = {
+      {{{"identifiant", "  "}, {"pin", "1"}}, "Sélectionnez ou saisissez votre identifiant."},
+      {{{"identifiant", "inconnu"}, {"pin", "12345"}}, "Saisissez votre code PIN personnel à 6 chiffres."},
+      {{{"identifiant", "inconnu"}, {"pin", "123456"}}, "Identifiant introuvable sur cet appareil."},
+      {{{"identifiant", "AWA"}, {"pin", "222222"}}, "Ce compte a été révoqué par le Propriétaire."},
+      {{{"identifiant", "maman"}, {"pin", "012346"}}, "Code PIN incorrect. Veuillez réessayer."},
+  };
+  for (const auto& [args, message] : cases) {
+    auto result = run("deverrouiller", args);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, message) << args.dump();
+  }
+  // Another letter case and surrounding spaces unlock the owner typed "Maman".
+  auto opened = run("deverrouiller", {{"identifiant", " MAMAN"}, {"pin", "012345"}});
+  ASSERT_TRUE(opened.ok) << opened.error;
+  EXPECT_EQ(opened.value["compte"]["identifiant"], "Maman");
+  expect_no_secret(opened.value);
+}
+
+TEST_F(Sessions, SessionLivesUntilLockedAndOnlyWhileTheAccountIsActive) {
+  const std::string owner = create_owner();
+  add_collaborator("awa", "gestionnaire", true, "222222");
+  const std::string awa = run("deverrouiller", {{"identifiant", "awa"}, {"pin", "222222"}}).value["session"];
+  EXPECT_NE(awa, owner);
+
+  EXPECT_EQ(run("session_courante", json::object(), awa).value["compte"]["identifiant"], "awa");
+  expect_no_secret(run("session_courante", json::object(), awa).value);
+  for (const std::string forged : {std::string(), std::string(64, '0'), owner.substr(0, 63), owner + "0"}) {
+    auto refused = run("session_courante", json::object(), forged);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.verrouille);
+    EXPECT_EQ(refused.error, commandes::kLockedMessage);
+  }
+
+  // The acting account, not the owner, is named in the journal and the deletion marker.
+  auto saved = run("enregistrer", {{"table", "menus_repas"}, {"enregistrement", {{"plat_principal", "Ndolé"}}}}, awa);
+  ASSERT_TRUE(saved.ok) << saved.error;
+  ASSERT_TRUE(run("supprimer", {{"table", "menus_repas"}, {"ids", {saved.value["id"]}}}, awa).ok);
+  auto entries = run("journal_recents", {{"n", 2}}, awa).value;
+  EXPECT_EQ(entries[0]["utilisateur"], "awa");
+  EXPECT_EQ(entries[1]["utilisateur"], "awa");
+  auto markers = run("lire_meta", {{"cle", "tombstones_sync"}}, owner).value;
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0]["deleted_by"], "awa");
+
+  // Revoked while unlocked: the next command is refused and the session is gone.
+  t.store->write([](store::Database& db) {
+    auto account = *comptes::read_account(db, "c-awa");
+    account["actif"] = false;
+    comptes::write_account(db, account);
+  });
+  auto revoked = run("lire_table", {{"table", "menus_repas"}}, awa);
+  EXPECT_EQ(revoked.error, "Ce compte a été révoqué par le Propriétaire.");
+  EXPECT_TRUE(revoked.verrouille);
+  EXPECT_EQ(run("session_courante", json::object(), awa).error, commandes::kLockedMessage);
+
+  // Locking closes the owner's session only once; locking again is harmless.
+  EXPECT_TRUE(run("verrouiller", json::object(), owner).ok);
+  EXPECT_TRUE(run("verrouiller", json::object(), owner).ok);
+  auto locked = run("enregistrer", {{"table", "menus_repas"}, {"enregistrement", json::object()}}, owner);
+  EXPECT_TRUE(locked.verrouille);
+  EXPECT_EQ(locked.error, commandes::kLockedMessage);
+}
+
+TEST_F(Sessions, PublicAccountsCarryNoSecret) {
+  create_owner();
+  add_collaborator("awa", "lecteur", false, "222222");
+  auto list = run("comptes_publics", json::object());
+  ASSERT_TRUE(list.ok);
+  ASSERT_EQ(list.value.size(), 2u);
+  expect_no_secret(list.value);
+  std::set<std::string> names;
+  for (const auto& account : list.value) names.insert(account["identifiant"].get<std::string>());
+  EXPECT_EQ(names, (std::set<std::string>{"Maman", "awa"}));
+  EXPECT_EQ(list.value[1]["actif"], list.value[1]["identifiant"] == "Maman");
+}
