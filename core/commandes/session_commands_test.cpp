@@ -6,6 +6,8 @@
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
 #include "core/security/credential.h"
+#include "core/store/raw_sql.h"
+#include "core/store/settings.h"
 #include "core/store/test_store.h"
 
 using namespace domelia;
@@ -172,4 +174,19 @@ TEST_F(Sessions, PublicAccountsCarryNoSecret) {
   for (const auto& account : list.value) names.insert(account["identifiant"].get<std::string>());
   EXPECT_EQ(names, (std::set<std::string>{"Maman", "awa"}));
   EXPECT_EQ(list.value[1]["actif"], list.value[1]["identifiant"] == "Maman");
+}
+
+TEST_F(Sessions, StorageThatRefusesTheWriteLeavesNoOwnerAndNoSession) {
+  // The journal append, the last write of owner creation, fails: account and profile go with it.
+  testkit::raw_sql(t.file(), "CREATE TRIGGER plein BEFORE INSERT ON journal BEGIN SELECT RAISE(ABORT, 'plein'); END");
+  auto refused = run("creer_proprietaire", {{"identifiant", "maman"}, {"pin", "123456"}, {"structure", kStructure}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error, "Erreur de la base de données : l'opération n'a pas été enregistrée.");
+  EXPECT_EQ(gate->sessions().size(), 0u);
+  EXPECT_EQ(run("comptes_publics", json::object()).value, json::array());
+  auto structure = t.store->read([](store::Database& db) { return store::read_value(db, store::KeyValueTable::parametres, "structure"); });
+  EXPECT_FALSE(structure);
+
+  testkit::raw_sql(t.file(), "DROP TRIGGER plein");
+  EXPECT_TRUE(run("creer_proprietaire", {{"identifiant", "maman"}, {"pin", "123456"}, {"structure", kStructure}}).ok);
 }
