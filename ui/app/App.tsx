@@ -3,28 +3,43 @@ import { IDENTITE_APPLICATION } from '../lib/identite';
 import { CATALOGUE, trouverModule } from '../core/catalogue';
 import { sourcePrincipale } from '../data/principal';
 import type { SourceDonnees } from '../data/source';
-import { invoquer, pontPresent } from '../lib/hote';
+import { invoquer, pontPresent, quandSessionPerdue } from '../lib/hote';
 import { structureDepuis, structureParDefaut, type ProfilStructure } from '../lib/montant';
 import { lireTheme, appliquerTheme, type Theme } from '../lib/theme';
-import { LIBELLES_ROLES, permissionsDuRole } from '../security/permissions';
+import { libelleRole, permissionsDuRole } from '../security/permissions';
+import { Assistant } from '../security/Assistant';
+import { EcranVerrouillage } from '../security/EcranVerrouillage';
+import { useVerrouAutomatique } from '../security/inactivite';
+import {
+  RAISON_ARRIERE_PLAN, RAISON_DEMARRAGE, RAISON_INACTIVITE, RAISON_MANUELLE, deciderDemarrage, fermerSession,
+  retenirSession, type Compte, type SessionOuverte,
+} from '../security/session';
 import { EcranModule } from '../workspace/EcranModule';
 import type { VueModule } from '../workspace/contexte';
 import { calendrierOuvert } from '../workspace/saisie/calendrier';
 import { useDisposition } from './disposition';
 import type { IdEcran } from './ecrans';
 import { cibleRetour, empiler, navigationRefusee, type Emplacement } from './navigation';
-import { Shell } from './Shell';
+import { EcranJournal, type EntreeJournal, type Verification } from './EcranJournal';
+import { EnteteReduite, Shell } from './Shell';
 import { TableauDeBord } from './TableauDeBord';
 import './shell.css';
 
-// Until accounts exist, the person at the PC is the owner.
-const COMPTE_PROPRIETAIRE = { identifiant: 'proprietaire', nom_complet: 'Propriétaire', role: 'proprietaire' } as const;
+const local = <T,>(commande: string, args: Record<string, unknown> = {}) => invoquer<T>(commande, args, 'local');
 
 export function App() {
   const source: SourceDonnees = useMemo(() => sourcePrincipale(), []);
   const [pret, setPret] = useState(false);
   const [structure, setStructure] = useState<ProfilStructure>(structureParDefaut);
-  const [compteurs, setCompteurs] = useState<Record<string, number>>({});
+  // Unknown (null) until the core answered: the dashboard offers samples only over a store known empty.
+  const [compteurs, setCompteurs] = useState<Record<string, number> | null>(null);
+  // The account of this window (none before set-up), every account for the Lock screen, and the lock.
+  const [compte, setCompte] = useState<Compte | null>(null);
+  const [comptes, setComptes] = useState<Compte[]>([]);
+  const [verrouille, setVerrouille] = useState(false);
+  const [raisonVerrou, setRaisonVerrou] = useState('');
+  const ouvert = useRef(false);
+  const horlogeActivite = useRef(Date.now());
   const [ecran, setEcran] = useState<IdEcran>('accueil');
   const [moduleSelectionne, setModuleSelectionne] = useState('module1');
   const [vueModule, setVueModule] = useState<VueModule>('liste');
@@ -40,27 +55,94 @@ export function App() {
   // already shown (its form or detail view must not outlive the shell's cleared flags).
   const [ouverture, setOuverture] = useState(0);
   const disposition = useDisposition();
-  const compte = COMPTE_PROPRIETAIRE;
-  const permissions = permissionsDuRole(compte.role);
+  const permissions = permissionsDuRole(compte?.role);
 
+  const compterMaintenant = useCallback(
+    () => source.compter().then(setCompteurs, () => undefined),
+    [source],
+  );
   const rafraichirCompteurs = useCallback(() => {
-    source.compter().then(setCompteurs, () => undefined);
-  }, [source]);
+    void compterMaintenant();
+  }, [compterMaintenant]);
 
-  // Start-up: the structure profile and the record counts, then the shell.
+  // A session opens (set-up, unlock, or a reload inside a live session): its structure and counts are
+  // read before the shell shows, so the dashboard never stands on counts it does not have yet.
+  const ouvrirSession = async (c: Compte) => {
+    horlogeActivite.current = Date.now();
+    try {
+      setStructure(structureDepuis(await local('lire_structure')));
+    } catch {
+      /* the defaults stand */
+    }
+    setCompteurs(null);
+    await compterMaintenant();
+    pile.current = [];
+    setCompte(c);
+    setFormulaireModifie(false);
+    setVueModule('liste');
+    setNavigationEnAttente(null);
+    setEcran('accueil');
+    fermerPanneaux();
+    setRaisonVerrou('');
+    setVerrouille(false);
+    ouvert.current = true;
+  };
+
+  const verrouiller = (raison: string) => {
+    if (!ouvert.current) return;
+    ouvert.current = false;
+    void fermerSession();
+    setRaisonVerrou(raison);
+    setVerrouille(true);
+    fermerPanneaux();
+    // The Lock screen lists the accounts as they are now.
+    local<Compte[]>('comptes_publics').then((liste) => liste?.length && setComptes(liste), () => undefined);
+  };
+  const verrouillerRef = useRef(verrouiller);
+  verrouillerRef.current = verrouiller;
+
+  // The core refused a command for want of a live session: this window locks.
+  useEffect(() => {
+    quandSessionPerdue((raison) => verrouillerRef.current(raison || RAISON_DEMARRAGE));
+    return () => quandSessionPerdue(null);
+  }, []);
+
+  useVerrouAutomatique(compte !== null && !verrouille && pret, horlogeActivite, (r) =>
+    verrouiller(r === 'inactivite' ? RAISON_INACTIVITE : RAISON_ARRIERE_PLAN),
+  );
+
+  // Start-up: the assistant, the Lock screen or the shell, as the accounts and this window's session say.
   useEffect(() => {
     (async () => {
-      if (pontPresent()) {
-        try {
-          setStructure(structureDepuis(await invoquer('lire_structure', {}, 'local')));
-        } catch {
-          /* the defaults stand */
+      if (!pontPresent()) {
+        setComptes([]);
+        setVerrouille(true);
+        setRaisonVerrou("L'application de bureau n'est pas disponible.");
+        setPret(true);
+        return;
+      }
+      try {
+        const d = await deciderDemarrage();
+        if (d.face !== 'assistant') {
+          setComptes(d.comptes);
+          setCompte(d.compte);
         }
-        rafraichirCompteurs();
+        if (d.face === 'verrou') {
+          setRaisonVerrou(d.raison);
+          setVerrouille(true);
+        } else if (d.face === 'shell') {
+          await ouvrirSession(d.compte);
+        }
+      } catch (e) {
+        // The accounts could not be read: nothing opens, and the reason is shown.
+        setComptes([]);
+        setCompte({ id: '', identifiant: '', nom_complet: '', role: '', actif: false });
+        setRaisonVerrou(e instanceof Error ? e.message : String(e));
+        setVerrouille(true);
       }
       setPret(true);
     })();
-  }, [rafraichirCompteurs]);
+  }, []);
 
   useEffect(() => appliquerTheme(theme), [theme]);
 
@@ -160,6 +242,45 @@ export function App() {
 
   if (!pret) return <div class="tavrim-chargement">Chargement de {IDENTITE_APPLICATION.nom}...</div>;
 
+  const ouvrir = async (o: SessionOuverte) => {
+    retenirSession(o);
+    await ouvrirSession(o.compte);
+  };
+
+  if (compte === null)
+    return (
+      <div class="tavrim-shell">
+        <EnteteReduite />
+        <div class="tavrim-acces-page">
+          <Assistant
+            creerProprietaire={(identifiant, pin, profil) =>
+              local<SessionOuverte>('creer_proprietaire', { identifiant, pin, structure: profil })
+            }
+            onTermine={(o) => {
+              setComptes([o.compte]);
+              void ouvrir(o);
+            }}
+          />
+        </div>
+      </div>
+    );
+
+  if (verrouille)
+    return (
+      <div class="tavrim-shell">
+        <EnteteReduite />
+        <div class="tavrim-acces-page">
+          <EcranVerrouillage
+            key={comptes.map((c) => c.id).join()}
+            comptes={comptes}
+            raison={raisonVerrou}
+            deverrouiller={(identifiant, pin) => local<SessionOuverte>('deverrouiller', { identifiant, pin })}
+            onDeverrouille={ouvrir}
+          />
+        </div>
+      </div>
+    );
+
   const module = trouverModule(moduleSelectionne) ?? CATALOGUE[0];
   return (
     <Shell
@@ -169,6 +290,8 @@ export function App() {
       largeur={disposition.largeur}
       permissions={permissions}
       secondaire={source.secondaire}
+      identifiant={compte.identifiant}
+      onVerrouiller={() => verrouiller(RAISON_MANUELLE)}
       theme={theme}
       formation={formation}
       panneauModules={panneauModules}
@@ -210,13 +333,13 @@ export function App() {
           structure={structure}
           compteurs={compteurs}
           nomComplet={compte.nom_complet}
-          libelleRole={LIBELLES_ROLES[compte.role]}
+          libelleRole={libelleRole(compte.role)}
           permissions={permissions}
           secondaire={source.secondaire}
           telephone={disposition.telephone}
           chargerExemples={async () => {
             try {
-              const n = await invoquer<number>('charger_exemples', {}, 'local');
+              const n = await local<number>('charger_exemples');
               rafraichirCompteurs();
               return { ok: true, message: `${n} exemples créés.` };
             } catch (e) {
@@ -242,6 +365,12 @@ export function App() {
           onFormulaireModifie={setFormulaireModifie}
           onDonneesChangees={rafraichirCompteurs}
           onDemarrerFormation={() => changerFormation(true)}
+        />
+      )}
+      {ecran === 'journal' && permissions.peutVoirAudit && !source.secondaire && (
+        <EcranJournal
+          recents={() => local<EntreeJournal[]>('journal_recents', { n: 80 })}
+          verifier={() => local<Verification>('verifier_journal')}
         />
       )}
     </Shell>

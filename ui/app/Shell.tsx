@@ -15,6 +15,9 @@ export interface ProprietesShell {
   largeur: Largeur;
   permissions: Permissions;
   secondaire: boolean;
+  /** The unlocked account's login name, shown in the lock button's tooltip. */
+  identifiant: string;
+  onVerrouiller(): void;
   theme: 'clair' | 'sombre';
   formation: boolean;
   panneauModules: boolean;
@@ -123,6 +126,15 @@ export function Shell(p: ProprietesShell) {
               <Icone nom="parametres" taille={20} />
             </button>
           )}
+          <button
+            type="button"
+            class="tavrim-bouton-icone"
+            aria-label="Verrouiller la session"
+            title={`Verrouiller (${p.identifiant})`}
+            onClick={p.onVerrouiller}
+          >
+            <Icone nom="cadenas" taille={20} />
+          </button>
         </div>
       </header>
 
@@ -148,6 +160,7 @@ export function Shell(p: ProprietesShell) {
           <section>
             <h2>Session &amp; Affichage</h2>
             {entreeTheme()}
+            {entree('Verrouiller la session', p.onVerrouiller, 'cadenas')}
           </section>
         </nav>
       )}
@@ -230,6 +243,7 @@ export function Shell(p: ProprietesShell) {
           <section>
             <h2>Affichage &amp; Session</h2>
             {entreeTheme()}
+            {entree('Verrouiller', p.onVerrouiller, 'cadenas')}
           </section>
         </nav>
       )}
@@ -253,5 +267,15 @@ export function Shell(p: ProprietesShell) {
         </nav>
       )}
     </div>
+  );
+}
+
+/** The header of the Set-up assistant and the Lock screen: the logo and the product name only. */
+export function EnteteReduite() {
+  return (
+    <header class="tavrim-entete">
+      <img class="tavrim-logo-app" src="/medias/logos/logo-domelia.svg" alt={`Logo HDR ${IDENTITE_APPLICATION.nom}`} />
+      <h1 class="tavrim-titre-app">{IDENTITE_APPLICATION.nom}</h1>
+    </header>
   );
 }

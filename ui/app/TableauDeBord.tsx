@@ -7,7 +7,8 @@ import type { Permissions } from '../security/permissions';
 
 export interface ProprietesTableauDeBord {
   structure: ProfilStructure;
-  compteurs: Record<string, number>;
+  /** Null while the counts are not known yet. */
+  compteurs: Record<string, number> | null;
   nomComplet: string;
   libelleRole: string;
   permissions: Permissions;
@@ -22,7 +23,8 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
   const [message, setMessage] = useState('');
   const [occupe, setOccupe] = useState(false);
   const pays = paysParCode(p.structure.paysCode);
-  const total = CATALOGUE.reduce((s, m) => s + (p.compteurs[m.id] ?? 0), 0);
+  const compteurs = p.compteurs ?? {};
+  const total = CATALOGUE.reduce((s, m) => s + (compteurs[m.id] ?? 0), 0);
 
   const charger = async () => {
     setOccupe(true);
@@ -40,7 +42,7 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
             {pays.nom} · {p.structure.devise}
           </span>
           <span class="tavrim-puce">
-            {p.nomComplet} ({p.libelleRole})
+            Session : {p.nomComplet} ({p.libelleRole})
           </span>
         </div>
       ) : (
@@ -50,7 +52,7 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
       )}
 
       <div class="tavrim-actions tavrim-actions-gauche">
-        {total === 0 && !p.secondaire && p.permissions.peutEcrire && (
+        {p.compteurs !== null && total === 0 && !p.secondaire && p.permissions.peutEcrire && (
           <button type="button" class="tavrim-bouton tavrim-bouton-primaire" disabled={occupe} onClick={charger}>
             <Icone nom="ajouter" taille={16} /> Charger des exemples (5 modules)
           </button>
@@ -86,7 +88,7 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
           <button type="button" class="tavrim-carte tavrim-acces" onClick={() => p.onOuvrirModule(m.id)}>
             <Icone nom={m.icone} taille={22} />
             <span>{p.telephone ? m.nomCourt : m.nom}</span>
-            <span class="tavrim-badge tavrim-badge-gris">{p.compteurs[m.id] ?? 0}</span>
+            <span class="tavrim-badge tavrim-badge-gris">{compteurs[m.id] ?? 0}</span>
           </button>
         ))}
       </div>

@@ -1,6 +1,6 @@
 // Navigation rules of the shell, kept free of the screen so they can be checked on their own.
 import type { IdEcran } from './ecrans';
-import type { Permissions } from '../security/permissions';
+import { ECRANS_GARDES, type Permissions } from '../security/permissions';
 
 export interface Emplacement {
   ecran: IdEcran;
@@ -22,11 +22,10 @@ export function empiler(pile: readonly Emplacement[], courant: Emplacement, cibl
 
 /** Screens that a role (or a Secondary device) may not open: the request is ignored. */
 export function navigationRefusee(cible: IdEcran, permissions: Permissions, secondaire: boolean): boolean {
-  if (cible !== 'equipe' && cible !== 'journal' && cible !== 'parametres') return false;
-  if (secondaire) return true;
-  if (cible === 'equipe') return !permissions.peutGererEquipe;
-  if (cible === 'journal') return !permissions.peutVoirAudit;
-  return !permissions.peutGererParametres;
+  const garde = ECRANS_GARDES[cible];
+  if (!garde) return false;
+  if (secondaire && garde.refuse_sur_secondaire) return true;
+  return !permissions[garde.permission];
 }
 
 /** Where "back" goes once no dialog, panel or sub-view took the request; null: nothing happens. */

@@ -28,6 +28,19 @@ function lireJeton(): string | null {
 
 let jeton: string | null | undefined;
 
+// The core session opened by the Lock screen or the Set-up assistant; sent with every local command.
+let session: string | null = null;
+let surSessionPerdue: ((raison: string) => void) | null = null;
+
+export function definirSession(id: string | null): void {
+  session = id;
+}
+
+/** Called when the core answers that no live session stands behind a command (the shell then locks). */
+export function quandSessionPerdue(action: ((raison: string) => void) | null): void {
+  surSessionPerdue = action;
+}
+
 function jetonCourant(): string | null {
   if (jeton === undefined) jeton = lireJeton();
   return jeton;
@@ -36,14 +49,6 @@ function jetonCourant(): string | null {
 /** Served by the Wi-Fi host to a browser: a Secondary device, never the desktop window. */
 export function servieParHoteWifi(): boolean {
   return typeof document !== 'undefined' && document.querySelector(`meta[name="${MARQUEUR_HOTE_WIFI}"]`) !== null;
-}
-
-function sessionCourante(): string | null {
-  try {
-    return typeof sessionStorage === 'undefined' ? null : sessionStorage.getItem(CLE_SESSION);
-  } catch {
-    return null;
-  }
 }
 
 /** True when the desktop program's command bridge can be reached from this page. */
@@ -66,27 +71,29 @@ export async function invoquer<T = unknown>(
 ): Promise<T> {
   const j = jetonCourant();
   if (!j || servieParHoteWifi()) throw new Error("L'application de bureau n'est pas disponible.");
-  const entetes: Record<string, string> = { 'Content-Type': 'application/json', 'X-Domelia-Jeton': j };
   // The core decides who acts from this session; the interface only carries it.
-  const session = groupe === 'local' ? sessionCourante() : null;
-  if (session) entetes['X-Domelia-Session'] = session;
   let reponse: Response;
   try {
     reponse = await fetch(`/api/${groupe}/${encodeURIComponent(commande)}`, {
       method: 'POST',
-      headers: entetes,
+      headers: {
+        'Content-Type': 'application/json',
+        'X-Domelia-Jeton': j,
+        ...(groupe === 'local' && session ? { 'X-Domelia-Session': session } : {}),
+      },
       body: JSON.stringify(args),
     });
   } catch {
     throw new Error("L'application de bureau ne répond pas.");
   }
-  let corps: { ok?: boolean; resultat?: T; erreur?: string };
+  let corps: { ok?: boolean; resultat?: T; erreur?: string; verrouille?: boolean };
   try {
     corps = await reponse.json();
   } catch {
     throw new Error(`Réponse illisible de l'application de bureau (${reponse.status}).`);
   }
   if (corps.ok === true) return corps.resultat as T;
+  if (corps.verrouille === true) surSessionPerdue?.(corps.erreur ?? '');
   throw new Error(corps.erreur ?? `Erreur ${reponse.status} de l'application de bureau.`);
 }
 

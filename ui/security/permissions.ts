@@ -1,5 +1,7 @@
-// Roles and what each may do. The core checks the same rules; the interface only hides what a role
-// may not do.
+// Roles and what each may do, read from the table the core reads too (catalogue/roles.json). The core
+// decides; the interface only hides what a role may not do and says why an action is refused.
+import rolesJson from '../../catalogue/roles.json';
+
 export type Role = 'proprietaire' | 'gestionnaire' | 'operateur' | 'lecteur';
 
 export interface Permissions {
@@ -10,20 +12,36 @@ export interface Permissions {
   peutVoirAudit: boolean;
 }
 
-const TABLE: Record<Role, Permissions> = {
-  proprietaire: { peutEcrire: true, peutSupprimer: true, peutGererEquipe: true, peutGererParametres: true, peutVoirAudit: true },
-  gestionnaire: { peutEcrire: true, peutSupprimer: true, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: true },
-  operateur: { peutEcrire: true, peutSupprimer: false, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: false },
-  lecteur: { peutEcrire: false, peutSupprimer: false, peutGererEquipe: false, peutGererParametres: false, peutVoirAudit: false },
-};
-
-export function permissionsDuRole(role: string | undefined): Permissions {
-  return TABLE[(role as Role) in TABLE ? (role as Role) : 'lecteur'];
+interface DefinitionRole {
+  valeur: string;
+  libelle: string;
+  permissions: Permissions;
 }
 
-export const LIBELLES_ROLES: Record<Role, string> = {
-  proprietaire: 'Propriétaire',
-  gestionnaire: 'Gestionnaire',
-  operateur: 'Opérateur',
-  lecteur: 'Lecteur',
-};
+const ROLES = rolesJson.roles as readonly DefinitionRole[];
+const PAR_DEFAUT = ROLES.find((r) => r.valeur === rolesJson.role_par_defaut) as DefinitionRole;
+
+function definition(role: string | undefined): DefinitionRole {
+  return ROLES.find((r) => r.valeur === role) ?? PAR_DEFAUT;
+}
+
+/** Any unknown role, or none, gets the default role's rights (a reader's). */
+export function permissionsDuRole(role: string | undefined): Permissions {
+  return { ...definition(role).permissions };
+}
+
+export function libelleRole(role: string | undefined): string {
+  return definition(role).libelle;
+}
+
+export const LIBELLES_ROLES: Record<Role, string> = Object.fromEntries(
+  ROLES.map((r) => [r.valeur, r.libelle]),
+) as Record<Role, string>;
+
+/** Screens reserved to a permission, never opened on a Secondary device. */
+export const ECRANS_GARDES = rolesJson.ecrans_gardes as Record<
+  string,
+  { permission: keyof Permissions; refuse_sur_secondaire: boolean }
+>;
+
+export const MESSAGES_REFUS = rolesJson.messages_refus;

@@ -1,10 +1,12 @@
 // What the module screen says to the user.
+import { MESSAGES_REFUS } from '../security/permissions';
+
 export const MESSAGES_MODULE = {
   chargement: 'Chargement des données locales...',
   aucunResultat: 'Aucun résultat ne correspond à votre recherche ou à vos filtres.',
-  refusCreation: "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.",
-  refusModification: 'Rôle Lecteur : la modification n\'est pas autorisée.',
-  refusSuppression: "Votre rôle ne permet pas la suppression d'enregistrements.",
+  refusCreation: MESSAGES_REFUS.creation,
+  refusModification: MESSAGES_REFUS.modification,
+  refusSuppression: MESSAGES_REFUS.suppression,
   suppressionNonAppliquee: 'Suppression non appliquée.',
   enregistrementNonApplique: 'Enregistrement non appliqué.',
 } as const;

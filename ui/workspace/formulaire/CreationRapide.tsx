@@ -2,13 +2,14 @@
 import { useState } from 'preact/hooks';
 import { valeursParDefaut, type DefinitionModule, type Enregistrement } from '../../core/catalogue';
 import type { ResultatSauvegarde } from '../../data/source';
+import { MESSAGES_REFUS } from '../../security/permissions';
 import { ChampFormulaire } from './ChampFormulaire';
 import { GrilleChamps } from './GrilleChamps';
 import { dispositionFormulaire, type ModeDisposition } from './disposition';
 import { champsCreationRapide } from './etat';
 import { validerCreationRapide } from './validation';
 
-export const REFUS_CREATION_RAPIDE = 'Rôle Lecteur : création refusée.';
+export const REFUS_CREATION_RAPIDE = MESSAGES_REFUS.creation_rapide;
 
 export interface ProprietesCreationRapide {
   cible: DefinitionModule;

@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { trouverModuleParTable, type DefinitionChamp, type Enregistrement } from '../../core/catalogue';
 import type { ResultatSauvegarde } from '../../data/source';
+import { MESSAGES_REFUS } from '../../security/permissions';
 import { ChampFormulaire } from './ChampFormulaire';
 import { CreationRapide } from './CreationRapide';
 import { DialogueModifications } from './DialogueModifications';
@@ -16,7 +17,7 @@ import { cleAffichage } from './presentation';
 import { validerEnregistrement } from './validation';
 import './formulaire.css';
 
-export const REFUS_ENREGISTREMENT = 'Rôle Lecteur : enregistrement refusé (lecture seule).';
+export const REFUS_ENREGISTREMENT = MESSAGES_REFUS.enregistrement;
 
 function useLargeurFenetre(): number {
   const [largeur, setLargeur] = useState(() => window.innerWidth);

@@ -2,11 +2,12 @@
 import {
   num, recalculer, trouverModuleParTable, valeursParDefaut, type DefinitionModule, type Enregistrement,
 } from '../../core/catalogue';
+import { MESSAGES_REFUS } from '../../security/permissions';
 import { lireBrouillon } from './brouillon';
 import { cleAffichage } from './presentation';
 
-export const REFUS_CREATION = "Rôle Lecteur : la création d'enregistrements n'est pas autorisée.";
-export const REFUS_MODIFICATION = "Rôle Lecteur : la modification n'est pas autorisée.";
+export const REFUS_CREATION = MESSAGES_REFUS.creation;
+export const REFUS_MODIFICATION = MESSAGES_REFUS.modification;
 
 function vide(v: unknown): boolean {
   return v === undefined || v === null || v === '';

@@ -1,0 +1,143 @@
+// Set-up assistant: the first start creates the owner account and the Structure profile.
+import { useEffect, useState } from 'preact/hooks';
+import { IDENTITE_APPLICATION } from '../lib/identite';
+import { PAYS } from '../lib/montant';
+import {
+  chiffresPin, ecrireBrouillonAssistant, erreurAssistant, lireBrouillonAssistant, structureAssistant,
+  supprimerBrouillonAssistant, type BrouillonAssistant,
+} from './acces';
+import type { ProfilStructure } from '../lib/montant';
+import type { SessionOuverte } from './session';
+import './acces.css';
+
+export interface ProprietesAssistant {
+  creerProprietaire(identifiant: string, pin: string, structure: ProfilStructure): Promise<SessionOuverte>;
+  onTermine(ouverte: SessionOuverte, structure: ProfilStructure): void;
+}
+
+export function Assistant(p: ProprietesAssistant) {
+  const [brouillon, setBrouillon] = useState<BrouillonAssistant>(() => lireBrouillonAssistant());
+  const [pin, setPin] = useState('');
+  const [erreur, setErreur] = useState('');
+  const [occupe, setOccupe] = useState(false);
+
+  useEffect(() => ecrireBrouillonAssistant(brouillon), [brouillon]);
+
+  const changer = (cle: keyof BrouillonAssistant) => (e: Event) =>
+    setBrouillon((b) => ({ ...b, [cle]: (e.currentTarget as HTMLInputElement).value }));
+
+  const soumettre = async (e: Event) => {
+    e.preventDefault();
+    if (occupe) return;
+    const probleme = erreurAssistant(brouillon.identifiant, pin);
+    if (probleme) {
+      setErreur(probleme);
+      return;
+    }
+    setErreur('');
+    setOccupe(true);
+    const structure = structureAssistant(brouillon);
+    try {
+      const ouverte = await p.creerProprietaire(brouillon.identifiant.trim(), pin, structure);
+      supprimerBrouillonAssistant();
+      p.onTermine(ouverte, structure);
+    } catch (err) {
+      setErreur(err instanceof Error ? err.message : String(err));
+      setOccupe(false);
+    }
+  };
+
+  const champ = (id: string, libelle: string, cle: keyof BrouillonAssistant) => (
+    <div class="tavrim-champ">
+      <label class="tavrim-libelle" for={id}>
+        {libelle}
+      </label>
+      <input id={id} class="tavrim-saisie" type="text" value={brouillon[cle] as string} onInput={changer(cle)} />
+    </div>
+  );
+
+  return (
+    <form class="tavrim-carte tavrim-acces-carte tavrim-assistant" onSubmit={soumettre} noValidate>
+      <h2 class="tavrim-acces-titre">{IDENTITE_APPLICATION.nom}</h2>
+      <p class="tavrim-attenue">Initialisation de l'appareil maître</p>
+      {brouillon.etape === 1 ? (
+        <>
+          <div class="tavrim-champ">
+            <label class="tavrim-libelle" for="assistant-identifiant">
+              Identifiant du Propriétaire *
+            </label>
+            <input
+              id="assistant-identifiant"
+              class="tavrim-saisie"
+              type="text"
+              autoComplete="username"
+              value={brouillon.identifiant}
+              onInput={changer('identifiant')}
+            />
+          </div>
+          <div class="tavrim-champ">
+            <label class="tavrim-libelle" for="assistant-pin">
+              Code PIN personnel (6 chiffres) *
+            </label>
+            <input
+              id="assistant-pin"
+              class="tavrim-saisie"
+              type="password"
+              inputMode="numeric"
+              autoComplete="new-password"
+              maxLength={6}
+              value={pin}
+              onInput={(e) => {
+                const v = chiffresPin((e.currentTarget as HTMLInputElement).value);
+                (e.currentTarget as HTMLInputElement).value = v;
+                setPin(v);
+              }}
+            />
+          </div>
+          <div class="tavrim-champ">
+            <label class="tavrim-libelle" for="assistant-pays">
+              Pays et devise (CFA / RDC hors ligne) *
+            </label>
+            <select id="assistant-pays" class="tavrim-saisie" value={brouillon.paysCode} onChange={changer('paysCode')}>
+              {PAYS.map((pays) => (
+                <option value={pays.code}>
+                  {pays.nom} ({pays.indicatif} — {pays.deviseAffichee})
+                </option>
+              ))}
+            </select>
+          </div>
+        </>
+      ) : (
+        <>
+          <div class="tavrim-acces-ligne tavrim-acces-65-35">
+            {champ('assistant-structure', 'Nom de votre structure', 'nomOrganisme')}
+            {champ('assistant-ville', 'Ville de signature', 'villeSignature')}
+          </div>
+          <div class="tavrim-acces-ligne tavrim-acces-60-40">
+            {champ('assistant-signataire', 'Nom complet du signataire', 'signataireNom')}
+            {champ('assistant-fonction', 'Fonction du signataire', 'signataireFonction')}
+          </div>
+        </>
+      )}
+      {erreur && (
+        <p class="tavrim-acces-erreur" role="alert">
+          {erreur}
+        </p>
+      )}
+      <div class="tavrim-actions">
+        {brouillon.etape === 1 ? (
+          <button type="button" class="tavrim-bouton" onClick={() => setBrouillon((b) => ({ ...b, etape: 2 }))}>
+            Configurer ma structure
+          </button>
+        ) : (
+          <button type="button" class="tavrim-bouton" onClick={() => setBrouillon((b) => ({ ...b, etape: 1 }))}>
+            Précédent
+          </button>
+        )}
+        <button type="submit" class="tavrim-bouton tavrim-bouton-primaire" disabled={occupe}>
+          Créer le compte et démarrer
+        </button>
+      </div>
+    </form>
+  );
+}
