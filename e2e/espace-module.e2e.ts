@@ -1,7 +1,7 @@
 // The shell and the module workspace in Chromium against the real program, at the three widths.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { commande, pageOuverte, preparerBanc } from './programme';
+import { commande, pageDeverrouillee, preparerBanc } from './programme';
 
 const banc = preparerBanc();
 
@@ -17,13 +17,7 @@ const NOMS = [
 ];
 
 async function ouvrir(taille: { width: number; height: number }): Promise<Page> {
-  const page = await pageOuverte(banc.programme, banc.navigateur, { viewport: taille });
-  page.on('pageerror', (e) => {
-    throw e;
-  });
-  await page.goto(banc.programme.adresse);
-  await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
-  return page;
+  return pageDeverrouillee(banc.navigateur, banc.programme, { viewport: taille });
 }
 
 const titreModule = (page: Page) => page.locator('.tavrim-titre-module').textContent();

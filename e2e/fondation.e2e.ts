@@ -38,7 +38,7 @@ afterAll(async () => {
 });
 
 describe('the program in browser mode', () => {
-  it('shows the interface in French with its title, loading face, then the shell', async () => {
+  it('shows the interface in French with its title, loading face, then the first-run assistant', async () => {
     const page = await navigateur.newPage();
     await page.goto(programme.adresse);
     expect(await page.title()).toBe('TAVRIM Domelia Pro — Application hors ligne TAVRIM');
@@ -47,7 +47,7 @@ describe('the program in browser mode', () => {
     // The loading face is in the page itself, shown until start-up has finished.
     const brut = await (await fetch(`http://127.0.0.1:${programme.port}/`)).text();
     expect(brut).toContain('Chargement de TAVRIM Domelia Pro...');
-    await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    await page.getByText("Initialisation de l'appareil maître").waitFor();
     expect(page.url()).not.toContain('jeton'); // the token left the address bar
     await page.close();
   });

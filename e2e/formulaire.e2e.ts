@@ -1,17 +1,13 @@
 // The record form and its inputs in Chromium against the real program.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { commande, pageOuverte, preparerBanc } from './programme';
+import { commande, pageDeverrouillee, preparerBanc } from './programme';
 
 const banc = preparerBanc();
 type Enr = Record<string, unknown>;
 
 async function ouvrirModule(nom: string): Promise<Page> {
-  const page = await pageOuverte(banc.programme, banc.navigateur, { viewport: { width: 1280, height: 900 } });
-  page.on('pageerror', (e) => {
-    throw e;
-  });
-  await page.goto(banc.programme.adresse);
+  const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 900 } });
   await page.locator('.tavrim-barre-laterale').getByRole('button', { name: nom }).click();
   await page.locator('.tavrim-titre-module', { hasText: nom }).waitFor();
   return page;

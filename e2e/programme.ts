@@ -3,8 +3,9 @@ import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium, type Browser } from 'playwright-core';
+import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
+import { structureParDefaut } from '../ui/lib/montant';
 
 export const RACINE = resolve(import.meta.dirname, '..');
 export const BINAIRE = process.env.DOMELIA_BINAIRE ?? join(RACINE, 'build', 'cpp', 'host', 'domelia');
@@ -16,10 +17,13 @@ export interface Programme {
   adresse: string;
   dossier: string;
   profil: string;
-  /** The owner's core session, once `creerProprietaire` has run. */
+  /** A core session opened by the test itself, sent with every command() once set. */
   session?: string;
   arreter(): Promise<void>;
 }
+
+/** The owner that every shared set-up creates (a leading zero in the PIN on purpose). */
+export const PROPRIETAIRE = { identifiant: 'proprietaire', pin: '024680' };
 
 export async function demarrerProgramme(options: { args?: string[]; dossier?: string } = {}): Promise<Programme> {
   // A given folder is the caller's: reused as it is and left in place at the end.
@@ -87,39 +91,75 @@ export async function lancerChromium(): Promise<Browser> {
   });
 }
 
-/** Calls a core command of the running program directly, as the interface does (in the owner's session). */
-export async function commande<T = unknown>(p: Programme, nom: string, args: Record<string, unknown> = {}): Promise<T> {
-  const entetes: Record<string, string> = { 'Content-Type': 'application/json', 'X-Domelia-Jeton': p.jeton };
-  if (p.session) entetes['X-Domelia-Session'] = p.session;
+export interface Reponse<T> {
+  ok: boolean;
+  resultat?: T;
+  erreur?: string;
+  verrouille?: boolean;
+}
+
+/** The core's whole answer to a command, with the given session (or none). */
+export async function reponseCommande<T = unknown>(
+  p: Programme,
+  nom: string,
+  args: Record<string, unknown> = {},
+  session: string | undefined = p.session,
+): Promise<Reponse<T>> {
   const reponse = await fetch(`http://127.0.0.1:${p.port}/api/local/${nom}`, {
     method: 'POST',
-    headers: entetes,
+    headers: {
+      'Content-Type': 'application/json',
+      'X-Domelia-Jeton': p.jeton,
+      ...(session ? { 'X-Domelia-Session': session } : {}),
+    },
     body: JSON.stringify(args),
   });
-  const corps = (await reponse.json()) as { ok: boolean; resultat?: T; erreur?: string };
+  return (await reponse.json()) as Reponse<T>;
+}
+
+/** Calls a core command of the running program directly, as the interface does. */
+export async function commande<T = unknown>(p: Programme, nom: string, args: Record<string, unknown> = {}): Promise<T> {
+  const corps = await reponseCommande<T>(p, nom, args);
   if (!corps.ok) throw new Error(corps.erreur);
   return corps.resultat as T;
 }
 
-export const PROPRIETAIRE = { identifiant: 'proprietaire', pin: '123456' };
-
-/** Creates the owner through the bridge, as the Set-up assistant does, and keeps its session. */
+/** Creates the owner as the Set-up assistant does; the program's commands then run in its session. */
 export async function creerProprietaire(p: Programme): Promise<void> {
-  const ouvert = await commande<{ session: string }>(p, 'creer_proprietaire', {
+  const { session } = await commande<{ session: string }>(p, 'creer_proprietaire', {
     ...PROPRIETAIRE,
-    structure: { nomOrganisme: 'Famille Okemba', devise: 'FCFA' },
+    structure: { ...structureParDefaut(), nomOrganisme: 'Famille Essai', signataireNom: 'Awa Mbemba' },
   });
-  p.session = ouvert.session;
+  p.session = session;
 }
 
-/** A page that starts in the owner's session (the id the interface keeps in session storage). */
-export async function pageOuverte(p: Programme, navigateur: Browser, options?: Parameters<Browser['newPage']>[0]) {
+/** Unlocks a page standing on the Lock screen with the owner's PIN (or the given account) and waits for the shell. */
+export async function deverrouiller(page: Page, compte: { identifiant: string; pin: string } = PROPRIETAIRE): Promise<void> {
+  const champCompte = page.getByLabel('Compte *');
+  await champCompte.waitFor();
+  if ((await champCompte.evaluate((e) => e.tagName)) === 'SELECT') await champCompte.selectOption(compte.identifiant);
+  else await champCompte.fill(compte.identifiant);
+  await page.getByLabel('Code PIN (6 chiffres) *').fill(compte.pin);
+  await page.getByRole('button', { name: "Déverrouiller l'application" }).click();
+  await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+}
+
+/** A new page of the program, unlocked by the owner on its Lock screen. */
+export async function pageDeverrouillee(
+  navigateur: Browser,
+  p: Programme,
+  options: { viewport?: { width: number; height: number } } = {},
+): Promise<Page> {
   const page = await navigateur.newPage(options);
-  await page.addInitScript((session) => sessionStorage.setItem('tavrim-session-id', session), p.session ?? '');
+  page.on('pageerror', (e) => {
+    throw e;
+  });
+  await page.goto(p.adresse);
+  await deverrouiller(page);
   return page;
 }
 
-/** One program, holding the sample records, and one Chromium, for all the tests of a file. */
+/** One program with its owner, holding the sample records, and one Chromium, for all the tests of a file. */
 export function preparerBanc(): { programme: Programme; navigateur: Browser } {
   const banc = {} as { programme: Programme; navigateur: Browser };
   beforeAll(async () => {

@@ -1,0 +1,40 @@
+// Writes collaborator accounts straight into the program's store, as the Team screen will: a salt, the
+// PIN and password hashed with PBKDF2-HMAC-SHA-256 (600 000 iterations), computed here by Node.
+import { execFileSync } from 'node:child_process';
+import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
+import { join } from 'node:path';
+import type { Programme } from './programme';
+
+const FICHIER_BASE = 'tavrim_com_tavrim_domelia.sqlite3';
+
+export function hacherSecret(secret: string, selHex: string): string {
+  return pbkdf2Sync(Buffer.from(secret, 'utf8'), Buffer.from(selHex, 'hex'), 600_000, 32, 'sha256').toString('hex');
+}
+
+const texteSql = (v: string) => `'${v.replaceAll("'", "''")}'`;
+
+export function ajouterCollaborateur(
+  p: Programme,
+  c: { identifiant: string; nom_complet: string; role: string; pin: string; actif?: boolean },
+): void {
+  const sel = randomBytes(16).toString('hex');
+  const actif = c.actif ?? true;
+  const compte = {
+    id: randomUUID(),
+    identifiant: c.identifiant,
+    nom_affiche: c.identifiant,
+    nom_complet: c.nom_complet,
+    role: c.role,
+    sel_hex: sel,
+    pin_hash_hex: hacherSecret(c.pin, sel),
+    mot_de_passe_hash_hex: hacherSecret(`${c.pin}-mdp`, sel),
+    actif,
+    premier_acces: true,
+    telephone_whatsapp: '',
+    cree_le: new Date().toISOString(),
+  };
+  const sql =
+    `INSERT INTO comptes (id, identifiant, role, actif, donnees) VALUES (${texteSql(compte.id)}, ` +
+    `${texteSql(compte.identifiant)}, ${texteSql(compte.role)}, ${actif ? 1 : 0}, ${texteSql(JSON.stringify(compte))});`;
+  execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(p.dossier, 'donnees', FICHIER_BASE), sql]);
+}
