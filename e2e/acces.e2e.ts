@@ -1,27 +1,16 @@
 // First run, the Lock screen, the automatic locks and the roles, in Chromium against the real program.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import {
-  demarrerProgramme, deverrouiller, lancerChromium, reponseCommande, type Programme,
-} from './programme';
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { deverrouiller, preparerBanc, reponseCommande } from './programme';
 import { ajouterCollaborateur } from './comptes';
 
-let programme: Programme;
-let navigateur: Browser;
-beforeAll(async () => {
-  programme = await demarrerProgramme();
-  navigateur = await lancerChromium();
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await programme?.arreter();
-});
+const banc = preparerBanc({ vide: true });
 
 const OWNER = { identifiant: 'Proprietaire', pin: '024680' };
 const RAISON_DEMARRAGE = 'Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.';
 
 async function nouvellePage(): Promise<Page> {
-  const page = await navigateur.newPage({ viewport: { width: 1280, height: 900 } });
+  const page = await banc.navigateur.newPage({ viewport: { width: 1280, height: 900 } });
   page.on('pageerror', (e) => {
     throw e;
   });
@@ -36,7 +25,7 @@ let principale: Page;
 describe('first run', () => {
   it('shows the assistant even with a stale session, keeps its draft without the PIN, and creates the owner', async () => {
     const page = await nouvellePage();
-    await page.goto(programme.adresse);
+    await page.goto(banc.programme.adresse);
     await page.getByText("Initialisation de l'appareil maître").waitFor();
     await page.evaluate(() => {
       sessionStorage.setItem('tavrim-session-uid', 'compte-disparu');
@@ -59,7 +48,7 @@ describe('first run', () => {
 
     // Reopened: the same step and values, an empty PIN.
     principale = await nouvellePage();
-    await principale.goto(programme.adresse);
+    await principale.goto(banc.programme.adresse);
     expect(await principale.getByLabel('Nom de votre structure').inputValue()).toBe('Famille Diop');
     await principale.getByRole('button', { name: 'Précédent' }).click();
     expect(await principale.getByLabel('Identifiant du Propriétaire *').inputValue()).toBe(OWNER.identifiant);
@@ -67,7 +56,7 @@ describe('first run', () => {
     expect(await principale.getByLabel('Code PIN personnel (6 chiffres) *').inputValue()).toBe('');
     await principale.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
     await principale.getByRole('alert').filter({ hasText: 'Le code PIN doit comporter exactement 6 chiffres.' }).waitFor();
-    expect((await reponseCommande<unknown[]>(programme, 'comptes_publics')).resultat).toEqual([]);
+    expect((await reponseCommande<unknown[]>(banc.programme, 'comptes_publics')).resultat).toEqual([]);
 
     await principale.getByLabel('Code PIN personnel (6 chiffres) *').fill(OWNER.pin);
     await principale.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
@@ -118,7 +107,7 @@ describe('the Lock screen', () => {
     await tableauDeBord(principale).waitFor();
 
     const autre = await nouvellePage();
-    await autre.goto(programme.adresse);
+    await autre.goto(banc.programme.adresse);
     await ecranVerrou(autre).waitFor();
     await autre.getByText(RAISON_DEMARRAGE).waitFor();
     // One active account: a text field, filled in.
@@ -151,7 +140,7 @@ describe('the Lock screen', () => {
     await principale.getByRole('button', { name: 'Verrouiller la session' }).click();
     await principale.getByText('Session verrouillée manuellement.').waitFor();
     expect(await session(principale)).toBeNull();
-    const refus = await reponseCommande(programme, 'compter_enregistrements', { formation: false }, avant!);
+    const refus = await reponseCommande(banc.programme, 'compter_enregistrements', { formation: false }, avant!);
     expect(refus).toMatchObject({ ok: false, verrouille: true });
     await principale.reload();
     await ecranVerrou(principale).waitFor();
@@ -161,7 +150,7 @@ describe('the Lock screen', () => {
   it('locks after 15 minutes without input, not before, and after 15 minutes in the background', async () => {
     const page = await nouvellePage();
     await page.clock.install();
-    await page.goto(programme.adresse);
+    await page.goto(banc.programme.adresse);
     await deverrouiller(page, OWNER);
     await page.clock.runFor(14 * 60_000);
     await page.mouse.click(5, 300); // input restarts the clock
@@ -191,15 +180,15 @@ describe('the Lock screen', () => {
 
 describe('roles', () => {
   beforeAll(() => {
-    ajouterCollaborateur(programme, { identifiant: 'gerant', nom_complet: 'Gérant Koffi', role: 'gestionnaire', pin: '111111' });
-    ajouterCollaborateur(programme, { identifiant: 'ope', nom_complet: 'Opératrice Ama', role: 'operateur', pin: '222222' });
-    ajouterCollaborateur(programme, { identifiant: 'lect', nom_complet: 'Lecteur Yao', role: 'lecteur', pin: '333333' });
-    ajouterCollaborateur(programme, { identifiant: 'parti', nom_complet: 'Ancien', role: 'operateur', pin: '444444', actif: false });
+    ajouterCollaborateur(banc.programme, { identifiant: 'gerant', nom_complet: 'Gérant Koffi', role: 'gestionnaire', pin: '111111' });
+    ajouterCollaborateur(banc.programme, { identifiant: 'ope', nom_complet: 'Opératrice Ama', role: 'operateur', pin: '222222' });
+    ajouterCollaborateur(banc.programme, { identifiant: 'lect', nom_complet: 'Lecteur Yao', role: 'lecteur', pin: '333333' });
+    ajouterCollaborateur(banc.programme, { identifiant: 'parti', nom_complet: 'Ancien', role: 'operateur', pin: '444444', actif: false });
   });
 
   async function ouvrirEn(identifiant: string, pin: string): Promise<Page> {
     const page = await nouvellePage();
-    await page.goto(programme.adresse);
+    await page.goto(banc.programme.adresse);
     // Several active accounts: a drop-down of the active ones only.
     const options = await page.getByLabel('Compte *').locator('option').allTextContents();
     expect([...options].sort()).toEqual(
@@ -248,7 +237,7 @@ describe('roles', () => {
     expect(await page.getByRole('button', { name: 'Ajouter Provision foyer' }).count()).toBe(0);
     expect(await page.getByRole('button', { name: 'Modifier' }).count()).toBe(0);
     // The core refuses a write in the reader's session whatever the page shows.
-    const refus = await reponseCommande(programme, 'enregistrer', { table: 'provisions_stocks', enregistrement: { designation: 'x' } }, (await session(page))!);
+    const refus = await reponseCommande(banc.programme, 'enregistrer', { table: 'provisions_stocks', enregistrement: { designation: 'x' } }, (await session(page))!);
     expect(refus).toMatchObject({ ok: false, erreur: 'Rôle Lecteur : enregistrement refusé (lecture seule).' });
     await page.close();
   });

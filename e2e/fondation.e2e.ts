@@ -1,14 +1,12 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { build } from 'vite';
 import { readFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Browser } from 'playwright-core';
-import { RACINE, demarrerProgramme, lancerChromium, type Programme } from './programme';
+import { RACINE, demarrerProgramme, preparerBanc } from './programme';
 
-let programme: Programme;
-let navigateur: Browser;
+const banc = preparerBanc({ vide: true });
 
 // The File saver and its helpers, bundled on their own so the test can call them in the page.
 async function paquetFichiers(): Promise<string> {
@@ -28,24 +26,16 @@ async function paquetFichiers(): Promise<string> {
   throw new Error('paquet introuvable');
 }
 
-beforeAll(async () => {
-  programme = await demarrerProgramme();
-  navigateur = await lancerChromium();
-});
-afterAll(async () => {
-  await navigateur?.close();
-  await programme?.arreter();
-});
 
 describe('the program in browser mode', () => {
   it('shows the interface in French with its title, loading face, then the first-run assistant', async () => {
-    const page = await navigateur.newPage();
-    await page.goto(programme.adresse);
+    const page = await banc.navigateur.newPage();
+    await page.goto(banc.programme.adresse);
     expect(await page.title()).toBe('TAVRIM Domelia Pro — Application hors ligne TAVRIM');
     expect(await page.getAttribute('html', 'lang')).toBe('fr');
     await expect.poll(() => page.getAttribute('html', 'data-pont')).toBe('present');
     // The loading face is in the page itself, shown until start-up has finished.
-    const brut = await (await fetch(`http://127.0.0.1:${programme.port}/`)).text();
+    const brut = await (await fetch(`http://127.0.0.1:${banc.programme.port}/`)).text();
     expect(brut).toContain('Chargement de TAVRIM Domelia Pro...');
     await page.getByText("Initialisation de l'appareil maître").waitFor();
     expect(page.url()).not.toContain('jeton'); // the token left the address bar
@@ -53,15 +43,15 @@ describe('the program in browser mode', () => {
   });
 
   it('saves a file into Documents/TAVRIM Domelia Pro through the File saver', async () => {
-    const page = await navigateur.newPage();
-    await page.goto(programme.adresse);
+    const page = await banc.navigateur.newPage();
+    await page.goto(banc.programme.adresse);
     await page.addScriptTag({ content: await paquetFichiers() });
     const resultat = await page.evaluate(async () => {
       const f = (window as unknown as { DomeliaFichiers: typeof import('../ui/lib/fichiers') }).DomeliaFichiers;
       const contenu = btoa(unescape(encodeURIComponent('Riz;Huile\n25 kg;5 L')));
       return f.enregistrerFichier('../liste-courses.csv', 'text/csv;charset=utf-8', contenu);
     });
-    const attendu = join(programme.profil, 'Documents', 'TAVRIM Domelia Pro', '_liste-courses.csv');
+    const attendu = join(banc.programme.profil, 'Documents', 'TAVRIM Domelia Pro', '_liste-courses.csv');
     expect(resultat).toEqual({ ok: true, chemin: attendu, message: `Fichier enregistré dans : ${attendu}` });
     expect(existsSync(attendu)).toBe(true);
     expect(readFileSync(attendu, 'utf8')).toBe('Riz;Huile\n25 kg;5 L');
@@ -71,12 +61,12 @@ describe('the program in browser mode', () => {
       return f.enregistrerFichier('x.pdf', 'application/pdf', 'AB-_');
     });
     expect(refus).toEqual({ ok: false, chemin: '', message: "Échec d'enregistrement Windows : Caractère base64 invalide" });
-    expect(existsSync(join(programme.profil, 'Documents', 'TAVRIM Domelia Pro', 'x.pdf'))).toBe(false);
+    expect(existsSync(join(banc.programme.profil, 'Documents', 'TAVRIM Domelia Pro', 'x.pdf'))).toBe(false);
     await page.close();
   });
 
   it('answers 401 without the launch token and 403 to a foreign Host', async () => {
-    const url = `http://127.0.0.1:${programme.port}/api/hote/ouvrir_url_externe`;
+    const url = `http://127.0.0.1:${banc.programme.port}/api/hote/ouvrir_url_externe`;
     const corps = JSON.stringify({ url: 'https://wa.me/1' });
     const sans = await fetch(url, { method: 'POST', body: corps });
     expect(sans.status).toBe(401);
@@ -85,21 +75,21 @@ describe('the program in browser mode', () => {
     expect(faux.status).toBe(401);
 
     // A page of another site whose name resolves here would send its own Host.
-    const page = await navigateur.newPage();
-    const reponse = await page.request.fetch(`http://127.0.0.1:${programme.port}/api/hote/ouvrir_url_externe`, {
+    const page = await banc.navigateur.newPage();
+    const reponse = await page.request.fetch(`http://127.0.0.1:${banc.programme.port}/api/hote/ouvrir_url_externe`, {
       method: 'POST',
       data: corps,
-      headers: { 'X-Domelia-Jeton': programme.jeton, Host: `maison-piege.test:${programme.port}` },
+      headers: { 'X-Domelia-Jeton': banc.programme.jeton, Host: `maison-piege.test:${banc.programme.port}` },
     });
     expect(reponse.status()).toBe(403);
-    const bon = await fetch(url, { method: 'POST', body: corps, headers: { 'X-Domelia-Jeton': programme.jeton } });
+    const bon = await fetch(url, { method: 'POST', body: corps, headers: { 'X-Domelia-Jeton': banc.programme.jeton } });
     expect(await bon.json()).toEqual({ ok: true, resultat: null });
     await page.close();
   });
 
   it('ends on Ctrl-C', async () => {
-    const fin = new Promise<number | null>((ok) => programme.processus.once('exit', (code) => ok(code)));
-    programme.processus.kill('SIGINT');
+    const fin = new Promise<number | null>((ok) => banc.programme.processus.once('exit', (code) => ok(code)));
+    banc.programme.processus.kill('SIGINT');
     expect(await fin).toBe(0);
   });
 

@@ -159,12 +159,16 @@ export async function pageDeverrouillee(
   return page;
 }
 
-/** One program with its owner, holding the sample records, and one Chromium, for all the tests of a file. */
-export function preparerBanc(): { programme: Programme; navigateur: Browser } {
+/**
+ * One program and one Chromium for all the tests of a file: by default with its owner and the sample
+ * records; `vide` leaves the store as a first run finds it.
+ */
+export function preparerBanc(options: { vide?: boolean } = {}): { programme: Programme; navigateur: Browser } {
   const banc = {} as { programme: Programme; navigateur: Browser };
   beforeAll(async () => {
     banc.programme = await demarrerProgramme();
     banc.navigateur = await lancerChromium();
+    if (options.vide) return;
     await creerProprietaire(banc.programme);
     await commande(banc.programme, 'charger_exemples');
   });
