@@ -1,6 +1,6 @@
 // First run, the Lock screen, the automatic locks and the roles, in Chromium against the real program.
 import { beforeAll, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { deverrouiller, preparerBanc, reponseCommande } from './programme';
 import { ajouterCollaborateur } from './comptes';
 
@@ -9,8 +9,15 @@ const banc = preparerBanc({ vide: true });
 const OWNER = { identifiant: 'Proprietaire', pin: '024680' };
 const RAISON_DEMARRAGE = 'Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.';
 
-async function nouvellePage(): Promise<Page> {
-  const page = await banc.navigateur.newPage({ viewport: { width: 1280, height: 900 } });
+// One browser profile, as on the household's PC: local storage is shared, each page is a new window
+// with its own session storage.
+let profil: BrowserContext | undefined;
+
+async function nouvellePage(horlogeAPart = false): Promise<Page> {
+  const viewport = { width: 1280, height: 900 };
+  profil ??= await banc.navigateur.newContext({ viewport });
+  // A page whose clock the test drives gets a profile of its own (the clock is shared by a profile).
+  const page = horlogeAPart ? await banc.navigateur.newPage({ viewport }) : await profil.newPage();
   page.on('pageerror', (e) => {
     throw e;
   });
@@ -148,12 +155,12 @@ describe('the Lock screen', () => {
   });
 
   it('locks after 15 minutes without input, not before, and after 15 minutes in the background', async () => {
-    const page = await nouvellePage();
+    const page = await nouvellePage(true);
     await page.clock.install();
     await page.goto(banc.programme.adresse);
     await deverrouiller(page, OWNER);
     await page.clock.runFor(14 * 60_000);
-    await page.mouse.click(5, 300); // input restarts the clock
+    await page.keyboard.press('Shift'); // input restarts the clock
     await page.clock.runFor(14 * 60_000);
     expect(await tableauDeBord(page).isVisible()).toBe(true);
     await page.clock.runFor(60_000 + 15_000);
@@ -209,8 +216,9 @@ describe('roles', () => {
 
     await laterale(page).getByRole('button', { name: 'Courses, provisions et stocks' }).click();
     await page.getByRole('button', { name: 'Ajouter Provision foyer' }).click();
-    await page.getByLabel(/^Désignation/).fill('Riz de la maison');
-    await page.getByRole('button', { name: /^Enregistrer/ }).first().click();
+    await page.getByLabel(/^Produit \/ Denrée/).fill('Riz de la maison');
+    await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
+    await page.getByText('Enregistrement créé avec succès.').waitFor();
     const ligne = page.locator('.tavrim-tableau tbody tr', { hasText: 'Riz de la maison' });
     await ligne.waitFor();
     await ligne.locator('input[type="checkbox"]').check();
