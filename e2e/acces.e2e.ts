@@ -197,6 +197,7 @@ describe('roles', () => {
     const page = await nouvellePage();
     await page.goto(banc.programme.adresse);
     // Several active accounts: a drop-down of the active ones only.
+    await page.getByLabel('Compte *').locator('option').first().waitFor({ state: 'attached' });
     const options = await page.getByLabel('Compte *').locator('option').allTextContents();
     expect([...options].sort()).toEqual(
       ['Fatou Diop (Proprietaire)', 'Gérant Koffi (gerant)', 'Lecteur Yao (lect)', 'Opératrice Ama (ope)'],
@@ -217,6 +218,10 @@ describe('roles', () => {
     await laterale(page).getByRole('button', { name: 'Courses, provisions et stocks' }).click();
     await page.getByRole('button', { name: 'Ajouter Provision foyer' }).click();
     await page.getByLabel(/^Produit \/ Denrée/).fill('Riz de la maison');
+    await page.getByLabel(/^Rayon \/ Famille/).selectOption('Céréales & Féculents');
+    await page.getByLabel(/^Unité/).selectOption('Sac');
+    for (const [champ, valeur] of [[/^Quantité stock/, '4'], [/^Seuil alerte/, '1'], [/^Prix unitaire/, '900'], [/^Marché \/ Magasin/, 'Marché Total']] as const)
+      await page.getByLabel(champ).fill(valeur);
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await page.getByText('Enregistrement créé avec succès.').waitFor();
     const ligne = page.locator('.tavrim-tableau tbody tr', { hasText: 'Riz de la maison' });
