@@ -13,6 +13,7 @@ const coeur = vi.hoisted(() => {
   return {
     etat,
     module: {
+      CLE_SESSION: 'tavrim-session-id',
       pontPresent: () => true,
       hoteNatifPresent: () => true,
       definirSession: () => undefined,
