@@ -61,6 +61,9 @@ describe('with the keyboard only', () => {
     await page.keyboard.type('Riz parfumé clavier');
     await tabulerJusqua(page, /^Quantité stock/);
     await page.keyboard.type('2');
+    await page.keyboard.press('Tab');
+    expect(await focus(page)).toMatch(/^Seuil alerte/);
+    await page.keyboard.type('1');
     await tabulerJusqua(page, /^Prix unitaire/);
     await page.keyboard.type('1250000');
     await page.keyboard.press('Tab');
@@ -179,7 +182,7 @@ describe('with the keyboard only', () => {
       return parseFloat(style.paddingLeft) + parseFloat(style.borderLeftWidth) + c.measureText('1').width;
     });
     await page.mouse.click(boite.x + avant + 1, boite.y + boite.height / 2);
-    expect(await prix.inputValue()).toBe('1250000');
+    await expect.poll(() => prix.inputValue()).toBe('1250000');
     expect(await prix.evaluate((el: HTMLInputElement) => [el.selectionStart, el.selectionEnd])).toEqual([1, 1]);
 
     const date = page.getByLabel(/^Dernier achat/);
@@ -232,7 +235,7 @@ describe('list columns', () => {
       },
     });
     await commande(banc.programme, 'enregistrer', {
-      table: 'budget_factures', enregistrement: { designation: 'Toiture', montant_mvt: 15_000_000, date_mvt: '02/12/2026' },
+      table: 'budget_foyer', enregistrement: { designation: 'Toiture', montant_mvt: 15_000_000, date_mvt: '02/12/2026' },
     });
     const page = await ouvrir(BUREAU);
     for (const [nom] of MODULES) {
@@ -248,11 +251,11 @@ describe('list columns', () => {
       expect(await cellulesCoupees(page, selecteur), nom).toEqual([]);
       expect(await page.locator('.tavrim-liste').evaluate((t) => t.getBoundingClientRect().right), nom).toBeLessThanOrEqual(BUREAU.width);
     }
+    expect(await page.locator('.tavrim-liste td', { hasText: '15 000 000 FCFA' }).count()).toBe(1);
     await page.locator('.tavrim-barre-laterale').getByRole('button', { name: PROVISIONS }).click();
     const longue = page.locator('.tavrim-liste td', { hasText: 'Groupe électrogène' });
     expect(await longue.evaluate((td) => td.scrollWidth > td.clientWidth)).toBe(true);
     expect(await longue.getAttribute('title')).toBe('Groupe électrogène de secours pour toute la maison et le congélateur du garage');
-    expect(await page.locator('.tavrim-liste td', { hasText: '15 000 000 FCFA' }).count()).toBe(1);
     await page.close();
   });
 
@@ -279,8 +282,19 @@ describe('list columns', () => {
       expect(mesures.droite, nom).toBeLessThanOrEqual(taille.width);
       expect(mesures.page, nom).toBeLessThanOrEqual(taille.width);
       expect(mesures.entiers, nom).toBe(true);
-      // The first column, the code, is read whole.
-      expect(await cellulesCoupees(page, '.tavrim-liste tbody tr[data-id] > td:nth-child(2)'), nom).toEqual([]);
+      // The first column shows each code's distinctive end (whole, or cut at its start).
+      const fins = await page.evaluate(() => [...document.querySelectorAll('.tavrim-liste tbody tr[data-id] > td:nth-child(2)')].map((td) => {
+        const texte = td.querySelector('bdi')!.firstChild as Text | null;
+        if (!texte?.length) return true;
+        const plage = document.createRange();
+        plage.setStart(texte, Math.max(0, texte.length - 4));
+        plage.setEnd(texte, texte.length);
+        const r = plage.getBoundingClientRect();
+        const cadre = td.querySelector('.tavrim-fin-visible')!.getBoundingClientRect();
+        return r.left >= cadre.left - 0.5 && r.right <= cadre.right + 0.5;
+      }));
+      expect(fins.length, nom).toBeGreaterThan(0);
+      expect(fins.every(Boolean), nom).toBe(true);
     }
     await page.close();
   });

@@ -23,10 +23,11 @@ export interface ProprietesTableTelephone {
 }
 
 const GABARIT: GabaritTableau = {
-  marge: 13, marqueTri: ' ▼', exemple: 'EX', margeExemple: 12, exempleAuDessus: true, margeBadge: 18, plafond: 180,
+  marge: 11, marqueTri: ' ▼', exemple: 'EX', margeExemple: 12, exempleAuDessus: true, margeBadge: 18, plafond: 180,
+  taillePolice: 13,
 };
-const CASE = 32;
-const ACTIONS = 44;
+const CASE = 28;
+const ACTIONS = 40;
 
 const CLASSES_ALIGNEMENT = { gauche: undefined, centre: 'tavrim-centre', droite: 'tavrim-num' } as const;
 

@@ -22,11 +22,11 @@ describe('column widths', () => {
   ];
   const [code, designation, categorie, quantite, valeur, statut] = largeursColonnes(colonnes, enregistrements, 'FCFA', mesurer, GABARIT);
 
-  it('fits codes, lists, quantities, amounts and statuses whole; text takes the rest', () => {
+  it('fits codes, quantities, amounts and statuses whole; text and lists take the rest', () => {
     // The longest code behind the "EXEMPLE" badge, which some record carries.
     expect(code).toBe(12 * 10 + (7 * 5 + 10) + 20);
     expect(designation).toBeNull();
-    expect(categorie).toBe('Céréales & Féculents'.length * 10 + 20);
+    expect(categorie).toBeNull();
     // "15 000 000 FCFA", whatever the order of the records.
     expect(valeur).toBe(15 * 10 + 20);
     // A quantity of three digits is narrower than its header's longest word.

@@ -35,16 +35,18 @@ export interface GabaritTableau {
   margeBadge: number;
   /** No whole-fit column grows past this: beyond, the cell ends in "…" and its title shows the rest. */
   plafond: number;
+  /** Font size of the cells, in pixels (14 unless said). */
+  taillePolice?: number;
 }
 
 const CLE_CODE = /^(code|ref|reference|numero|num|matricule)(_|$)/;
 
-/** Columns whose values are read whole: codes, dates, numbers, amounts, statuses and short lists. */
+/** Columns whose values are read whole: codes, dates, numbers, amounts and statuses. */
 export function tientEntiere(champ: DefinitionChamp | undefined, cle: string, premiere: boolean): boolean {
   if (premiere || CLE_CODE.test(cle)) return true;
   if (!champ) return false;
   if (estChampMontant(champ)) return true;
-  return ['entier', 'montant', 'calcule', 'date', 'statut', 'select'].includes(champ.type);
+  return ['entier', 'montant', 'calcule', 'date', 'statut'].includes(champ.type);
 }
 
 /**
@@ -93,11 +95,11 @@ export function ajusterLargeurs(largeurs: (number | null)[], place: number, minT
   return largeurs.map((l) => (l === null ? null : Math.floor(l * facteur)));
 }
 
-const POLICES: Record<PoliceTableau, string> = {
-  cellule: '400 14px',
-  entete: '700 13px',
-  badge: '700 12px',
-  exemple: '800 10px',
+const POLICES: Record<PoliceTableau, [poids: number, taille: number]> = {
+  cellule: [400, 14],
+  entete: [700, 13],
+  badge: [700, 12],
+  exemple: [800, 10],
 };
 
 let contexte: CanvasRenderingContext2D | null | undefined;
@@ -106,7 +108,7 @@ let contexte: CanvasRenderingContext2D | null | undefined;
  * Measures with the page's own font on a canvas (a few thousand texts in a few milliseconds, with no
  * layout); without a canvas (tests), an average glyph width stands in.
  */
-export function mesureNavigateur(): Mesure {
+export function mesureNavigateur(tailleCellule = 14): Mesure {
   if (contexte === undefined) {
     try {
       contexte = document.createElement('canvas').getContext('2d');
@@ -120,12 +122,15 @@ export function mesureNavigateur(): Mesure {
     const cle = `${police}\u0000${texte}`;
     const connu = cache.get(cle);
     if (connu !== undefined) return connu;
-    const taille = Number(POLICES[police].split(' ')[1].replace('px', ''));
+    const [poids, normale] = POLICES[police];
+    const taille = police === 'cellule' ? tailleCellule : normale;
     let largeur = texte.length * taille * 0.6;
     if (contexte) {
-      contexte.font = `${POLICES[police]} ${famille}`;
-      // Tabular digits and the letter spacing of badges run a little wider than the canvas measures.
-      largeur = contexte.measureText(texte).width * 1.06 + (police === 'exemple' ? texte.length * 0.4 : 0);
+      contexte.font = `${poids} ${taille}px ${famille}`;
+      // The tables use tabular digits, each as wide as a zero; the canvas knows only proportional ones.
+      // The sample badge's letter spacing and rounding take the few pixels added.
+      const mesure = contexte.measureText(police === 'cellule' ? texte.replace(/\d/g, '0') : texte).width;
+      largeur = mesure * 1.04 + 2 + (police === 'exemple' ? texte.length * 0.4 : 0);
     }
     cache.set(cle, largeur);
     return largeur;
@@ -151,7 +156,7 @@ export function useLargeurs(
   }, []);
   const signature = colonnes.map((c) => `${c.cle}:${c.entete}`).join('|');
   const brutes = useMemo(
-    () => largeursColonnes(colonnes, enregistrements, devise, mesureNavigateur(), gabarit),
+    () => largeursColonnes(colonnes, enregistrements, devise, mesureNavigateur(gabarit.taillePolice), gabarit),
     [signature, enregistrements, devise, policesPretes],
   );
   const cadre = useRef<HTMLDivElement>(null);
