@@ -226,7 +226,7 @@ describe('list columns', () => {
     ['Budget mensuel et factures maison', 'Budget'],
   ] as const;
 
-  it('at 1280 px no code, date or amount is cut, even 15 000 000, and a cut text keeps its title', async () => {
+  it('at 1280 px no code, date or amount is cut, even 15 000 000, and a cut text keeps its title; at 800 px the table stays on screen', async () => {
     await commande(banc.programme, 'enregistrer', {
       table: 'provisions_stocks',
       enregistrement: {
@@ -237,9 +237,9 @@ describe('list columns', () => {
     await commande(banc.programme, 'enregistrer', {
       table: 'budget_foyer', enregistrement: { designation: 'Toiture', montant_mvt: 15_000_000, date_mvt: '02/12/2026' },
     });
-    const page = await ouvrir(BUREAU);
-    for (const [nom] of MODULES) {
-      await page.locator('.tavrim-barre-laterale').getByRole('button', { name: nom }).click();
+    const verifier = async (page: Page, largeur: number) => {
+    for (const [nom, court] of MODULES) {
+      await page.locator('.tavrim-barre-laterale').getByRole('button', { name: largeur > 1000 ? nom : court, exact: true }).click();
       await page.locator('.tavrim-titre-module', { hasText: nom }).waitFor();
       await page.locator('.tavrim-liste tbody tr[data-id]').first().waitFor();
       // First column (the code), amounts, dates and quantities.
@@ -248,9 +248,16 @@ describe('list columns', () => {
         return ths.map((th, i) => (i === 1 || th.classList.contains('tavrim-num') || /Date|Quantité|Nombre/.test(th.textContent ?? '') ? i + 1 : 0)).filter(Boolean);
       });
       const selecteur = entieres.map((n) => `.tavrim-liste tbody tr[data-id] > td:nth-child(${n})`).join(', ');
-      expect(await cellulesCoupees(page, selecteur), nom).toEqual([]);
-      expect(await page.locator('.tavrim-liste').evaluate((t) => t.getBoundingClientRect().right), nom).toBeLessThanOrEqual(BUREAU.width);
+      // On a tablet the whole-fit columns may give in a little; the table still stays on screen.
+      if (largeur > 1000) expect(await cellulesCoupees(page, selecteur), nom).toEqual([]);
+      expect(await page.locator('.tavrim-liste').evaluate((t) => t.getBoundingClientRect().right), nom).toBeLessThanOrEqual(largeur);
     }
+    };
+    const tablette = await ouvrir({ width: 800, height: 900 });
+    await verifier(tablette, 800);
+    await tablette.close();
+    const page = await ouvrir(BUREAU);
+    await verifier(page, BUREAU.width);
     expect(await page.locator('.tavrim-liste td', { hasText: '15 000 000 FCFA' }).count()).toBe(1);
     await page.locator('.tavrim-barre-laterale').getByRole('button', { name: PROVISIONS }).click();
     const longue = page.locator('.tavrim-liste td', { hasText: 'Groupe électrogène' });

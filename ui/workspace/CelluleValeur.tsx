@@ -10,9 +10,12 @@ export function ContenuCellule(props: {
   cle: string;
   devise: string;
   premiere: boolean;
+  /** Short sample mark ("EX"). */
   court?: boolean;
+  /** A cut code keeps its end in view (phones). */
+  finVisible?: boolean;
 }) {
-  const { champ, enr, cle, devise, premiere, court } = props;
+  const { champ, enr, cle, devise, premiere, court, finVisible } = props;
   const valeur = enr[cle];
   const texte = texteValeur(champ, valeur, devise);
   return (
@@ -20,7 +23,7 @@ export function ContenuCellule(props: {
       {premiere && estExemple(enr) && <BadgeExemple court={court} />}
       {champ?.type === 'statut' ? (
         <BadgeStatut statut={enTexte(valeur)} />
-      ) : premiere && court ? (
+      ) : premiere && finVisible ? (
         // On a phone a cut code keeps its distinctive end ("…K-014"), not the prefix every row shares.
         <span class="tavrim-fin-visible"><bdi>{texte}</bdi></span>
       ) : (

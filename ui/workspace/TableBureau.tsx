@@ -26,8 +26,12 @@ export interface ProprietesTableBureau {
 const GABARIT: GabaritTableau = {
   marge: 21, marqueTri: ' [Z-A]', exemple: 'EXEMPLE', margeExemple: 18, margeBadge: 18, plafond: 320,
 };
+// Below this frame width the sample mark shrinks to "EX", leaving its room to the code.
+const GABARIT_ETROIT: GabaritTableau = { ...GABARIT, exemple: 'EX' };
+const ETROIT = 900;
+const gabaritSelonPlace = (place: number) => (place > 0 && place < ETROIT ? GABARIT_ETROIT : GABARIT);
 const CASE = 40;
-const ACTIONS = 150;
+const ACTIONS = 124;
 
 export function TableBureau(props: ProprietesTableBureau) {
   const { module, lignes, tri, devise, selection } = props;
@@ -35,7 +39,7 @@ export function TableBureau(props: ProprietesTableBureau) {
     const champ = trouverChamp(module, cle);
     return { cle, champ, premiere: i === 0, entete: champ?.libelle ?? cle };
   }), [module]);
-  const { cadre, largeurs } = useLargeurs(champs, props.enregistrements, devise, GABARIT, CASE + ACTIONS, 120);
+  const { cadre, largeurs, gabarit } = useLargeurs(champs, props.enregistrements, devise, gabaritSelonPlace, CASE + ACTIONS, 48);
   const nbColonnes = champs.length + 2;
   return (
     <div class="tavrim-tableau-cadre tavrim-liste-cadre" ref={cadre}>
@@ -74,7 +78,7 @@ export function TableBureau(props: ProprietesTableBureau) {
             <>
               {champs.map(({ cle, champ }, i) => (
                 <td key={cle} class={champ && estChampMontant(champ) ? 'tavrim-num' : undefined} title={titreCellule(champ, enr[cle], devise)}>
-                  <ContenuCellule champ={champ} enr={enr} cle={cle} devise={devise} premiere={i === 0} />
+                  <ContenuCellule champ={champ} enr={enr} cle={cle} devise={devise} premiere={i === 0} court={gabarit === GABARIT_ETROIT} />
                 </td>
               ))}
               <td class="tavrim-actions-ligne">

@@ -41,7 +41,7 @@ export function TableTelephone(props: ProprietesTableTelephone) {
       cle: c.champ.cle, champ: c.champ, premiere: i === 0, entete: c.libelleCourt, autres: tous && i > 0 ? [tous[i]] : undefined,
     }));
   }, [colonnes, props.enregistrements, devise]);
-  const { cadre, largeurs } = useLargeurs(mesurees, props.enregistrements, devise, GABARIT, CASE + ACTIONS, 64);
+  const { cadre, largeurs } = useLargeurs(mesurees, props.enregistrements, devise, () => GABARIT, CASE + ACTIONS, 64);
   const nbColonnes = colonnes.length + 2;
   return (
     <div class="tavrim-tableau-cadre tavrim-liste-cadre" ref={cadre}>
@@ -82,7 +82,7 @@ export function TableTelephone(props: ProprietesTableTelephone) {
               {colonnes.map((c, i) => (
                 <td key={c.champ.cle} class={['tavrim-cellule-ouvrir', CLASSES_ALIGNEMENT[c.alignement]].filter(Boolean).join(' ')}
                   title={titreCellule(c.champ, enr[c.champ.cle], devise)} onClick={() => props.onOuvrir(enr)}>
-                  <ContenuCellule champ={c.champ} enr={enr} cle={c.champ.cle} devise={devise} premiere={i === 0} court />
+                  <ContenuCellule champ={c.champ} enr={enr} cle={c.champ.cle} devise={devise} premiere={i === 0} court finVisible />
                 </td>
               ))}
               <td class="tavrim-colonne-actions">

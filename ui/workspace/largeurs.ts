@@ -146,21 +146,23 @@ export function useLargeurs(
   colonnes: ColonneMesuree[],
   enregistrements: Enregistrement[],
   devise: string,
-  gabarit: GabaritTableau,
+  /** The table's measures, possibly depending on the frame's width (0 before it is known). */
+  gabaritSelonPlace: (place: number) => GabaritTableau,
   autour: number,
   minTexte: number,
-): { cadre: RefObject<HTMLDivElement>; largeurs: (number | null)[] } {
+): { cadre: RefObject<HTMLDivElement>; largeurs: (number | null)[]; gabarit: GabaritTableau } {
   const [policesPretes, setPolicesPretes] = useState(() => typeof document === 'undefined' || !document.fonts || document.fonts.status === 'loaded');
   useEffect(() => {
     if (!policesPretes) void document.fonts.ready.then(() => setPolicesPretes(true));
   }, []);
+  const cadre = useRef<HTMLDivElement>(null);
+  const [place, setPlace] = useState(0);
+  const gabarit = gabaritSelonPlace(place);
   const signature = colonnes.map((c) => `${c.cle}:${c.entete}`).join('|');
   const brutes = useMemo(
     () => largeursColonnes(colonnes, enregistrements, devise, mesureNavigateur(gabarit.taillePolice), gabarit),
-    [signature, enregistrements, devise, policesPretes],
+    [signature, enregistrements, devise, policesPretes, gabarit],
   );
-  const cadre = useRef<HTMLDivElement>(null);
-  const [place, setPlace] = useState(0);
   useLayoutEffect(() => {
     const el = cadre.current;
     if (!el) return undefined;
@@ -174,5 +176,5 @@ export function useLargeurs(
     () => (place > 0 ? ajusterLargeurs(brutes, place - autour, minTexte) : brutes),
     [brutes, place, autour, minTexte],
   );
-  return { cadre, largeurs };
+  return { cadre, largeurs, gabarit };
 }
