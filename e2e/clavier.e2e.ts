@@ -74,6 +74,10 @@ describe('with the keyboard only', () => {
     await page.keyboard.type('900');
     expect(await prix.inputValue()).toBe('900');
     await expect.poll(() => page.getByLabel(/^Valeur stock/).inputValue()).toBe('1 800 FCFA');
+    // A date reached by Tab is selected too: eight digits replace today's date.
+    await tabulerJusqua(page, /^Dernier achat/);
+    await page.keyboard.type('01122026');
+    expect(await page.getByLabel(/^Dernier achat/).inputValue()).toBe('01/12/2026');
     await tabulerJusqua(page, /^Marché \/ Magasin/);
     await page.keyboard.type('Marché Total');
     await tabulerJusqua(page, /^Enregistrer$/);
@@ -82,6 +86,7 @@ describe('with the keyboard only', () => {
     const cree = (await provisions()).find((r) => r.designation === 'Riz parfumé clavier');
     expect(cree?.prix_unitaire).toBe(900);
     expect(cree?.valeur_stock).toBe(1800);
+    expect(cree?.date_achat).toBe('01/12/2026');
 
     // Select the new row, ask for its deletion, answer with Escape: nothing deleted, focus back.
     const ligne = page.locator(`.tavrim-tableau tbody tr[data-id="${String(cree?.id)}"]`);
