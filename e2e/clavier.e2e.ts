@@ -3,7 +3,7 @@
 import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { commande, preparerBanc } from './programme';
+import { commande, pageOuverte, preparerBanc } from './programme';
 
 const banc = preparerBanc();
 type Enr = Record<string, unknown>;
@@ -16,7 +16,7 @@ const PROVISIONS = 'Courses, provisions et stocks';
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 async function ouvrir(taille: Taille, options: { tactile?: boolean } = {}): Promise<Page> {
-  const page = await banc.navigateur.newPage({ viewport: taille, hasTouch: options.tactile, isMobile: options.tactile });
+  const page = await pageOuverte(banc.programme, banc.navigateur, { viewport: taille, hasTouch: options.tactile, isMobile: options.tactile });
   page.on('pageerror', (e) => {
     throw e;
   });
