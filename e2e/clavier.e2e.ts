@@ -3,7 +3,7 @@
 import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { commande, pageOuverte, preparerBanc } from './programme';
+import { commande, pageDeverrouillee, preparerBanc } from './programme';
 
 const banc = preparerBanc();
 type Enr = Record<string, unknown>;
@@ -16,13 +16,8 @@ const PROVISIONS = 'Courses, provisions et stocks';
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 async function ouvrir(taille: Taille, options: { tactile?: boolean } = {}): Promise<Page> {
-  const page = await pageOuverte(banc.programme, banc.navigateur, { viewport: taille, hasTouch: options.tactile, isMobile: options.tactile });
-  page.on('pageerror', (e) => {
-    throw e;
-  });
-  await page.goto(banc.programme.adresse);
-  await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
-  return page;
+  const contexte = { viewport: taille, hasTouch: !!options.tactile, isMobile: !!options.tactile };
+  return pageDeverrouillee(banc.navigateur, banc.programme, contexte);
 }
 
 /** What has the focus: its accessible label, or its text. */
