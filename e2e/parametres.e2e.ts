@@ -152,18 +152,26 @@ describe('settings', () => {
     await page.getByRole('button', { name: 'Rétablir les valeurs par défaut' }).click();
     await page.getByText('Hauteur (44 px)').waitFor();
     expect(await hauteur()).toBe('44px');
+
+    await page.getByRole('button', { name: 'Effacer les exemples' }).click();
+    await message(page).filter({ hasText: '15 exemples supprimés (vos fiches réelles sont préservées).' }).waitFor();
+    await page.getByRole('button', { name: 'Générer des exemples' }).click();
+    await message(page).filter({ hasText: '15 exemples créés.' }).waitFor();
     await page.close();
   });
 
   it('keeps each account its own theme across a lock and an unlock', async () => {
+    // Put on the page with the drawing that shows the dashboard: read as soon as it stands.
     const theme = (page: Page) => page.evaluate(() => document.documentElement.dataset.theme);
+    const devient = (page: Page, t: string) =>
+      page.waitForFunction((t) => document.documentElement.dataset.theme === t, t, { timeout: 5000 });
     const page = await pageEn(GERANT);
     expect(await theme(page)).toBe('clair');
 
     await page.getByRole('button', { name: 'Verrouiller la session' }).click();
     await deverrouiller(page);
     await page.getByRole('button', { name: 'Changer de thème' }).click();
-    expect(await theme(page)).toBe('sombre');
+    await devient(page, 'sombre');
 
     await page.getByRole('button', { name: 'Verrouiller la session' }).click();
     await deverrouiller(page, GERANT);

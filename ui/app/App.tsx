@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { IDENTITE_APPLICATION } from '../lib/identite';
 import { CATALOGUE, trouverModule } from '../core/catalogue';
 import { sourcePrincipale } from '../data/principal';
@@ -161,9 +161,10 @@ export function App() {
     })();
   }, []);
 
-  useEffect(() => appliquerTheme(theme, idCompte), [theme, idCompte]);
+  // Applied with the drawing, so that an account never shows for a moment in another's theme.
+  useLayoutEffect(() => appliquerTheme(theme, idCompte), [theme, idCompte]);
   // Each account keeps its own display settings, and each layout its own pair.
-  useEffect(() => {
+  useLayoutEffect(() => {
     setAffichage(appliquerAffichage(lireAffichage(disposition.telephone, idCompte), disposition.telephone, idCompte));
   }, [disposition.telephone, idCompte]);
 
