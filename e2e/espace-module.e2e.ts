@@ -70,12 +70,12 @@ describe('navigation', () => {
     await page.getByRole('button', { name: 'Ajouter Provision foyer' }).click();
     await page.getByLabel(/^Produit \/ Denrée/).fill('Sucre en poudre');
     await laterale.getByRole('button', { name: NOMS[1] }).click();
-    const garde = page.getByRole('dialog', { name: 'Modifications non enregistrées' });
+    const garde = page.getByRole('alertdialog', { name: 'Modifications non enregistrées' });
     await garde.waitFor();
     await garde.getByRole('button', { name: 'Continuer la saisie' }).click();
     expect(await page.getByLabel(/^Produit \/ Denrée/).inputValue()).toBe('Sucre en poudre');
     await laterale.getByRole('button', { name: NOMS[1] }).click();
-    await page.getByRole('dialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Quitter sans enregistrer' }).click();
+    await page.getByRole('alertdialog', { name: 'Modifications non enregistrées' }).getByRole('button', { name: 'Quitter sans enregistrer' }).click();
     expect(await titreModule(page)).toBe(NOMS[1]);
     await page.close();
   });

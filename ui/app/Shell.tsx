@@ -1,6 +1,7 @@
 // The frame around every screen: banners, header, menus, sidebar, context bar, bottom bar, dialogs.
 import type { ComponentChildren } from 'preact';
 import { CATALOGUE } from '../core/catalogue';
+import { Dialogue } from '../lib/Dialogue';
 import { IDENTITE_APPLICATION } from '../lib/identite';
 import { Icone } from '../lib/icones';
 import type { Permissions } from '../security/permissions';
@@ -205,23 +206,20 @@ export function Shell(p: ProprietesShell) {
       </div>
 
       {p.gardeVisible && (
-        <div class="tavrim-voile" role="presentation">
-          <div class="tavrim-dialogue" role="dialog" aria-modal="true" aria-labelledby="tavrim-garde-titre">
-            <h2 id="tavrim-garde-titre">Modifications non enregistrées</h2>
-            <p>
-              Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce
-              formulaire ou quitter sans enregistrer ?
-            </p>
-            <div class="tavrim-actions">
-              <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={p.onContinuerSaisie}>
-                Continuer la saisie
-              </button>
-              <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={p.onQuitterSansEnregistrer}>
-                Quitter sans enregistrer
-              </button>
-            </div>
-          </div>
-        </div>
+        <Dialogue
+          alerte
+          titre="Modifications non enregistrées"
+          onFermer={p.onContinuerSaisie}
+          texte="Un formulaire en cours comporte des modifications non enregistrées. Voulez-vous rester sur ce formulaire ou quitter sans enregistrer ?"
+          actions={<>
+            <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={p.onContinuerSaisie}>
+              Continuer la saisie
+            </button>
+            <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={p.onQuitterSansEnregistrer}>
+              Quitter sans enregistrer
+            </button>
+          </>}
+        />
       )}
 
       {p.panneauPlus && (

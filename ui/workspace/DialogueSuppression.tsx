@@ -1,4 +1,6 @@
 // Asked before any deletion: the deleted records are gone for good (the journal keeps the trace).
+import { Dialogue } from '../lib/Dialogue';
+
 export interface ProprietesDialogueSuppression {
   libelle: string;
   enCours: boolean;
@@ -7,19 +9,21 @@ export interface ProprietesDialogueSuppression {
 }
 
 export function DialogueSuppression(props: ProprietesDialogueSuppression) {
+  // Escape cancels, as the back request does; not while the deletion runs.
+  const annuler = () => { if (!props.enCours) props.onAnnuler(); };
   return (
-    <div class="tavrim-voile" onKeyDown={(e) => { if (e.key === 'Escape') { e.stopPropagation(); props.onAnnuler(); } }}>
-      <div class="tavrim-dialogue" role="alertdialog" aria-modal="true" aria-labelledby="tavrim-suppr-titre" aria-describedby="tavrim-suppr-texte">
-        <h2 id="tavrim-suppr-titre">Confirmer la suppression</h2>
-        <p id="tavrim-suppr-texte">
-          Voulez-vous supprimer définitivement <strong>{props.libelle}</strong> ? Cette opération est enregistrée dans le
-          journal d'audit SHA-256.
-        </p>
-        <div class="tavrim-dialogue-actions">
-          <button type="button" class="tavrim-bouton" autoFocus disabled={props.enCours} onClick={props.onAnnuler}>Annuler</button>
-          <button type="button" class="tavrim-bouton tavrim-bouton-danger" disabled={props.enCours} onClick={props.onConfirmer}>Confirmer la suppression</button>
-        </div>
-      </div>
-    </div>
+    <Dialogue
+      alerte
+      titre="Confirmer la suppression"
+      onFermer={annuler}
+      texte={<>
+        Voulez-vous supprimer définitivement <strong>{props.libelle}</strong> ? Cette opération est enregistrée dans le
+        journal d'audit SHA-256.
+      </>}
+      actions={<>
+        <button type="button" class="tavrim-bouton" data-focus-initial disabled={props.enCours} onClick={annuler}>Annuler</button>
+        <button type="button" class="tavrim-bouton tavrim-bouton-danger" disabled={props.enCours} onClick={props.onConfirmer}>Confirmer la suppression</button>
+      </>}
+    />
   );
 }

@@ -285,6 +285,7 @@ export function EcranModule(props: ProprietesEcranModule) {
           telephone={telephone}
           chargement={chargement}
           total={enregistrements.length}
+          enregistrements={enregistrements}
           affichees={affichees}
           cartes={cartes}
           colonnesTelephone={colonnesTel}

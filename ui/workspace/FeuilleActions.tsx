@@ -1,6 +1,7 @@
-// A row's actions on a phone, as a sheet from the bottom; a tap outside closes it.
+// A row's actions on a phone, as a sheet from the bottom; a tap outside or Escape closes it.
 import type { Enregistrement } from '../core/catalogue';
 import type { Permissions } from '../security/permissions';
+import { Dialogue } from '../lib/Dialogue';
 import { cleAffichage } from './formulaire/presentation';
 
 export interface ProprietesFeuilleActions {
@@ -14,24 +15,25 @@ export interface ProprietesFeuilleActions {
 
 export function FeuilleActions(props: ProprietesFeuilleActions) {
   const { enr, permissions } = props;
+  const cle = cleAffichage(enr);
   return (
-    <div class="tavrim-voile" onClick={(e) => { if (e.target === e.currentTarget) props.onFermer(); }}>
-      <div class="tavrim-feuille" role="dialog" aria-modal="true" aria-label={cleAffichage(enr)}>
-        <div class="tavrim-feuille-barre">
-          <button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={props.onFermer}>Retour</button>
-          <strong>{cleAffichage(enr)}</strong>
-          <button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={props.onFermer}>Fermer</button>
-        </div>
-        <div class="tavrim-feuille-entrees">
-          <button type="button" class="tavrim-bouton tavrim-bouton-bloc" onClick={props.onOuvrir}>Ouvrir la fiche détaillée</button>
-          {permissions.peutEcrire && (
-            <button type="button" class="tavrim-bouton tavrim-bouton-bloc" onClick={props.onModifier}>Modifier l'enregistrement</button>
-          )}
-          {permissions.peutSupprimer && (
-            <button type="button" class="tavrim-bouton tavrim-bouton-bloc tavrim-bouton-danger" onClick={props.onSupprimer}>Supprimer</button>
-          )}
-        </div>
+    <Dialogue
+      titre={cle}
+      classe="tavrim-feuille"
+      fermerSurVoile
+      onFermer={props.onFermer}
+      avantTitre={<button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={props.onFermer}>Retour</button>}
+      apresTitre={<button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={props.onFermer}>Fermer</button>}
+    >
+      <div class="tavrim-feuille-entrees">
+        <button type="button" class="tavrim-bouton tavrim-bouton-bloc" data-focus-initial onClick={props.onOuvrir}>Ouvrir la fiche détaillée</button>
+        {permissions.peutEcrire && (
+          <button type="button" class="tavrim-bouton tavrim-bouton-bloc" onClick={props.onModifier}>Modifier l'enregistrement</button>
+        )}
+        {permissions.peutSupprimer && (
+          <button type="button" class="tavrim-bouton tavrim-bouton-bloc tavrim-bouton-danger" onClick={props.onSupprimer}>Supprimer</button>
+        )}
       </div>
-    </div>
+    </Dialogue>
   );
 }

@@ -1,7 +1,9 @@
 // The list as a full table: every list column, sortable headers, badges, row actions.
 import type { DefinitionModule, Enregistrement } from '../core/catalogue';
 import { Icone } from '../lib/icones';
-import { ContenuCellule } from './CelluleValeur';
+import { useMemo } from 'preact/hooks';
+import { ContenuCellule, titreCellule } from './CelluleValeur';
+import { useLargeurs, type GabaritTableau } from './largeurs';
 import { estChampMontant, trouverChamp } from './champs';
 import type { Tri } from './tri';
 import type { SelectionListe } from './selection';
@@ -10,6 +12,8 @@ import { CaseTout, CorpsFenetre } from './PiecesTable';
 export interface ProprietesTableBureau {
   module: DefinitionModule;
   lignes: Enregistrement[];
+  /** Every loaded record, shown or not: the column widths come from them. */
+  enregistrements: Enregistrement[];
   tri: Tri;
   devise: string;
   peutEcrire: boolean;
@@ -19,13 +23,32 @@ export interface ProprietesTableBureau {
   onModifier(enr: Enregistrement): void;
 }
 
+const GABARIT: GabaritTableau = {
+  marge: 21, marqueTri: ' [Z-A]', exemple: 'EXEMPLE', margeExemple: 18, margeBadge: 18, plafond: 320,
+};
+// Below this frame width the sample mark shrinks to "EX", leaving its room to the code.
+const GABARIT_ETROIT: GabaritTableau = { ...GABARIT, exemple: 'EX' };
+const ETROIT = 900;
+const gabaritSelonPlace = (place: number) => (place > 0 && place < ETROIT ? GABARIT_ETROIT : GABARIT);
+const CASE = 40;
+const ACTIONS = 124;
+
 export function TableBureau(props: ProprietesTableBureau) {
   const { module, lignes, tri, devise, selection } = props;
-  const champs = module.colonnes.map((cle) => ({ cle, champ: trouverChamp(module, cle) }));
+  const champs = useMemo(() => module.colonnes.map((cle, i) => {
+    const champ = trouverChamp(module, cle);
+    return { cle, champ, premiere: i === 0, entete: champ?.libelle ?? cle };
+  }), [module]);
+  const { cadre, largeurs, gabarit } = useLargeurs(champs, props.enregistrements, devise, gabaritSelonPlace, CASE + ACTIONS, 48);
   const nbColonnes = champs.length + 2;
   return (
-    <div class="tavrim-tableau-cadre tavrim-liste-cadre">
+    <div class="tavrim-tableau-cadre tavrim-liste-cadre" ref={cadre}>
       <table class="tavrim-tableau tavrim-liste">
+        <colgroup>
+          <col style={{ width: `${CASE}px` }} />
+          {largeurs.map((l, i) => <col key={champs[i].cle} style={l === null ? undefined : { width: `${l}px` }} />)}
+          <col style={{ width: `${ACTIONS}px` }} />
+        </colgroup>
         <thead>
           <tr>
             <CaseTout selection={selection} />
@@ -54,8 +77,8 @@ export function TableBureau(props: ProprietesTableBureau) {
           cellules={(enr) => (
             <>
               {champs.map(({ cle, champ }, i) => (
-                <td key={cle} class={champ && estChampMontant(champ) ? 'tavrim-num' : undefined}>
-                  <ContenuCellule champ={champ} enr={enr} cle={cle} devise={devise} premiere={i === 0} />
+                <td key={cle} class={champ && estChampMontant(champ) ? 'tavrim-num' : undefined} title={titreCellule(champ, enr[cle], devise)}>
+                  <ContenuCellule champ={champ} enr={enr} cle={cle} devise={devise} premiere={i === 0} court={gabarit === GABARIT_ETROIT} />
                 </td>
               ))}
               <td class="tavrim-actions-ligne">

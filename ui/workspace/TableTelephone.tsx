@@ -2,7 +2,8 @@
 // totals of the money column under the list.
 import { useMemo } from 'preact/hooks';
 import type { Enregistrement } from '../core/catalogue';
-import { ContenuCellule } from './CelluleValeur';
+import { ContenuCellule, titreCellule } from './CelluleValeur';
+import { useLargeurs, type GabaritTableau } from './largeurs';
 import { ligneTotaux, type ColonneTelephone } from './colonnesTelephone';
 import type { SelectionListe } from './selection';
 import type { Tri } from './tri';
@@ -11,6 +12,8 @@ import { CaseTout, CorpsFenetre } from './PiecesTable';
 export interface ProprietesTableTelephone {
   colonnes: ColonneTelephone[];
   lignes: Enregistrement[];
+  /** Every loaded record, shown or not: the column widths come from them. */
+  enregistrements: Enregistrement[];
   tri: Tri;
   devise: string;
   selection: SelectionListe;
@@ -19,15 +22,35 @@ export interface ProprietesTableTelephone {
   onActions(enr: Enregistrement): void;
 }
 
+const GABARIT: GabaritTableau = {
+  marge: 11, marqueTri: ' ▼', exemple: 'EX', margeExemple: 12, exempleAuDessus: true, margeBadge: 18, plafond: 180,
+  taillePolice: 13,
+};
+const CASE = 28;
+const ACTIONS = 40;
+
 const CLASSES_ALIGNEMENT = { gauche: undefined, centre: 'tavrim-centre', droite: 'tavrim-num' } as const;
 
 export function TableTelephone(props: ProprietesTableTelephone) {
   const { colonnes, lignes, tri, devise, selection } = props;
   const totaux = useMemo(() => ligneTotaux(colonnes, lignes, devise), [colonnes, lignes, devise]);
+  // Measured with the totals of every loaded record: the shown totals, filtered, are never wider.
+  const mesurees = useMemo(() => {
+    const tous = ligneTotaux(colonnes, props.enregistrements, devise);
+    return colonnes.map((c, i) => ({
+      cle: c.champ.cle, champ: c.champ, premiere: i === 0, entete: c.libelleCourt, autres: tous && i > 0 ? [tous[i]] : undefined,
+    }));
+  }, [colonnes, props.enregistrements, devise]);
+  const { cadre, largeurs } = useLargeurs(mesurees, props.enregistrements, devise, () => GABARIT, CASE + ACTIONS, 64);
   const nbColonnes = colonnes.length + 2;
   return (
-    <div class="tavrim-tableau-cadre tavrim-liste-cadre">
+    <div class="tavrim-tableau-cadre tavrim-liste-cadre" ref={cadre}>
       <table class="tavrim-tableau tavrim-liste tavrim-liste-telephone">
+        <colgroup>
+          <col style={{ width: `${CASE}px` }} />
+          {largeurs.map((l, i) => <col key={colonnes[i].champ.cle} style={l === null ? undefined : { width: `${l}px` }} />)}
+          <col style={{ width: `${ACTIONS}px` }} />
+        </colgroup>
         <thead>
           <tr>
             <CaseTout selection={selection} />
@@ -46,7 +69,7 @@ export function TableTelephone(props: ProprietesTableTelephone) {
                 </th>
               );
             })}
-            <th class="tavrim-colonne-actions" aria-label="Actions" />
+            <th class="tavrim-colonne-actions"><span class="tavrim-visuellement-cache">Actions</span></th>
           </tr>
         </thead>
         <CorpsFenetre
@@ -57,8 +80,9 @@ export function TableTelephone(props: ProprietesTableTelephone) {
           cellules={(enr) => (
             <>
               {colonnes.map((c, i) => (
-                <td key={c.champ.cle} class={['tavrim-cellule-ouvrir', CLASSES_ALIGNEMENT[c.alignement]].filter(Boolean).join(' ')} onClick={() => props.onOuvrir(enr)}>
-                  <ContenuCellule champ={c.champ} enr={enr} cle={c.champ.cle} devise={devise} premiere={i === 0} court />
+                <td key={c.champ.cle} class={['tavrim-cellule-ouvrir', CLASSES_ALIGNEMENT[c.alignement]].filter(Boolean).join(' ')}
+                  title={titreCellule(c.champ, enr[c.champ.cle], devise)} onClick={() => props.onOuvrir(enr)}>
+                  <ContenuCellule champ={c.champ} enr={enr} cle={c.champ.cle} devise={devise} premiere={i === 0} court finVisible />
                 </td>
               ))}
               <td class="tavrim-colonne-actions">

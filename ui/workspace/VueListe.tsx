@@ -19,6 +19,8 @@ export interface ProprietesVueListe {
   telephone: boolean;
   chargement: boolean;
   total: number;
+  /** Every loaded record, for the column widths. */
+  enregistrements: Enregistrement[];
   affichees: Enregistrement[];
   cartes: CarteIndicateur[];
   colonnesTelephone: ColonneTelephone[];
@@ -112,6 +114,7 @@ export function VueListe(props: ProprietesVueListe) {
         <TableTelephone
           colonnes={props.colonnesTelephone}
           lignes={affichees}
+          enregistrements={props.enregistrements}
           tri={props.tri}
           devise={props.devise}
           selection={selection}
@@ -123,6 +126,7 @@ export function VueListe(props: ProprietesVueListe) {
         <TableBureau
           module={module}
           lignes={affichees}
+          enregistrements={props.enregistrements}
           tri={props.tri}
           devise={props.devise}
           peutEcrire={permissions.peutEcrire}

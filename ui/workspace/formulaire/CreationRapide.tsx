@@ -2,6 +2,7 @@
 import { useState } from 'preact/hooks';
 import { valeursParDefaut, type DefinitionModule, type Enregistrement } from '../../core/catalogue';
 import type { ResultatSauvegarde } from '../../data/source';
+import { Dialogue, pointeurTactile, premierChamp } from '../../lib/Dialogue';
 import { MESSAGES_REFUS } from '../../security/permissions';
 import { ChampFormulaire } from './ChampFormulaire';
 import { GrilleChamps } from './GrilleChamps';
@@ -53,30 +54,29 @@ export function CreationRapide(props: ProprietesCreationRapide) {
     props.onCree(resultat.enregistrement ?? verifie.donnees, resultat.message);
   };
 
-  const titreId = `rapide-${cible.id}-titre`;
   return (
-    <div class="tavrim-voile" onKeyDown={(e) => { if (e.key === 'Escape') { e.stopPropagation(); props.onFermer(); } }}>
-      <div class="tavrim-dialogue tavrim-dialogue-large" role="dialog" aria-modal="true" aria-labelledby={titreId}>
-        <div class="tavrim-dialogue-tete">
-          <h2 id={titreId}>Création rapide — {cible.objetCentral}</h2>
-          <button type="button" class="tavrim-bouton" onClick={props.onFermer}>Fermer</button>
+    <Dialogue
+      titre={`Création rapide — ${cible.objetCentral}`}
+      classe="tavrim-dialogue-large"
+      onFermer={props.onFermer}
+      focusInitial={(boite) => (pointeurTactile() ? null : premierChamp(boite))}
+      apresTitre={<button type="button" class="tavrim-bouton" onClick={props.onFermer}>Fermer</button>}
+    >
+      <form noValidate onSubmit={(e) => { e.preventDefault(); void creer(); }}>
+        <GrilleChamps
+          lignes={dispositionFormulaire(champs, props.mode, props.devise)}
+          rendre={(champ) => (
+            <ChampFormulaire id={`rapide-${cible.id}-${champ.cle}`} champ={champ} valeur={valeurs[champ.cle]}
+              devise={props.devise} avecAide={false} avecVide={false}
+              onChange={(cle, v) => { setValeurs((avant) => ({ ...avant, [cle]: v })); setErreur(''); }} />
+          )}
+        />
+        {erreur && <p class="tavrim-erreur-dialogue" role="alert">{erreur}</p>}
+        <div class="tavrim-dialogue-actions">
+          <button type="button" class="tavrim-bouton" onClick={props.onFermer}>Annuler</button>
+          <button type="submit" class="tavrim-bouton tavrim-bouton-primaire" disabled={enCours}>Créer et sélectionner</button>
         </div>
-        <form noValidate onSubmit={(e) => { e.preventDefault(); void creer(); }}>
-          <GrilleChamps
-            lignes={dispositionFormulaire(champs, props.mode, props.devise)}
-            rendre={(champ) => (
-              <ChampFormulaire id={`rapide-${cible.id}-${champ.cle}`} champ={champ} valeur={valeurs[champ.cle]}
-                devise={props.devise} avecAide={false} avecVide={false}
-                onChange={(cle, v) => { setValeurs((avant) => ({ ...avant, [cle]: v })); setErreur(''); }} />
-            )}
-          />
-          {erreur && <p class="tavrim-erreur-dialogue" role="alert">{erreur}</p>}
-          <div class="tavrim-dialogue-actions">
-            <button type="button" class="tavrim-bouton" onClick={props.onFermer}>Annuler</button>
-            <button type="submit" class="tavrim-bouton tavrim-bouton-primaire" disabled={enCours}>Créer et sélectionner</button>
-          </div>
-        </form>
-      </div>
-    </div>
+      </form>
+    </Dialogue>
   );
 }

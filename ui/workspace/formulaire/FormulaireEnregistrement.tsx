@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { trouverModuleParTable, type DefinitionChamp, type Enregistrement } from '../../core/catalogue';
 import type { ResultatSauvegarde } from '../../data/source';
+import { pointeurTactile, premierChamp } from '../../lib/Dialogue';
 import { MESSAGES_REFUS } from '../../security/permissions';
 import { ChampFormulaire } from './ChampFormulaire';
 import { CreationRapide } from './CreationRapide';
@@ -148,6 +149,15 @@ function Formulaire(props: ProprietesFormulaire) {
     if (props.poignee?.current === poignee.current) props.poignee.current = null;
   }, []);
 
+  // Ready to type on opening; not on touch screens, where a focused field raises the keyboard over the form.
+  const cadre = useRef<HTMLElement>(null);
+  useEffect(() => {
+    if (!cadre.current || pointeurTactile()) return;
+    const champ = premierChamp(cadre.current);
+    champ?.focus();
+    if (champ instanceof HTMLInputElement) champ.select();
+  }, []);
+
   if (!permissions.peutEcrire) {
     return (
       <section class="tavrim-formulaire">
@@ -183,7 +193,7 @@ function Formulaire(props: ProprietesFormulaire) {
   };
 
   return (
-    <section class={`tavrim-formulaire tavrim-formulaire-${mode}`} aria-labelledby={`formulaire-${module.id}-titre`}>
+    <section ref={cadre} class={`tavrim-formulaire tavrim-formulaire-${mode}`} aria-labelledby={`formulaire-${module.id}-titre`}>
       <div class="tavrim-formulaire-tete">
         <h2 id={`formulaire-${module.id}-titre`}>{nouveau ? 'Enregistrer — ' : 'Modifier — '}{module.objetCentral}</h2>
         {nouveau && !formation && props.onDemarrerFormation && (

@@ -1,13 +1,14 @@
 // The date input: a masked text box checked as the user types, its own calendar (month and year lists,
 // decade jumps) and the system date picker as a second way of choosing.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { JSX } from 'preact';
+import type { ComponentChildren, JSX } from 'preact';
 import {
   ANNEE_MAX, ANNEE_MIN, JOURS_SEMAINE, MOIS, decaler, grilleMois, signalerCalendrier,
 } from './calendrier';
 import {
   MESSAGE_DATE_OBLIGATOIRE, composerDate, dateDuJour, isoVersDate, masquerDate, verifierDate, verifierPendantSaisie,
 } from './date';
+import { usePiegeFocus } from '../../lib/Dialogue';
 import './saisie.css';
 
 export { calendrierOuvert } from './calendrier';
@@ -24,6 +25,21 @@ export interface ProprietesChampDate {
 }
 
 const DOUBLE_TAPE_MS = 320;
+
+/** The calendar's popup: the dialogs' focus rules (focus inside, Tab kept in, Escape closes) without a backdrop. */
+function Calendrier(props: { libelle: string; onFermer(): void; children: ComponentChildren }) {
+  const boite = useRef<HTMLDivElement>(null);
+  usePiegeFocus(boite, {
+    modal: false,
+    onEchap: props.onFermer,
+    focusInitial: (b) => b.querySelector<HTMLElement>('.tavrim-calendrier-choisi') ?? b.querySelector<HTMLElement>('.tavrim-calendrier-jour'),
+  });
+  return (
+    <div ref={boite} class="tavrim-calendrier" role="dialog" aria-label={`Calendrier — ${props.libelle}`} tabIndex={-1}>
+      {props.children}
+    </div>
+  );
+}
 
 function moisEtAnnee(texte: string): { mois: number; annee: number } {
   const r = verifierDate(texte);
@@ -107,14 +123,6 @@ export function ChampDate(props: ProprietesChampDate) {
     }
   };
 
-  const touche = (e: KeyboardEvent) => {
-    if (e.key === 'Escape' && ouvert) {
-      e.preventDefault();
-      e.stopPropagation();
-      setOuvert(false);
-    }
-  };
-
   const verifie = verifierDate(valeur);
   const iso = verifie.valide ? verifie.iso : '';
   const affichee = erreur || erreurExterne || '';
@@ -123,7 +131,7 @@ export function ChampDate(props: ProprietesChampDate) {
   const annees = Array.from({ length: ANNEE_MAX - ANNEE_MIN + 1 }, (_, i) => ANNEE_MIN + i);
 
   return (
-    <div class={`tavrim-date${affichee ? ' tavrim-champ-invalide' : ''}`} ref={cadre} onKeyDown={touche}>
+    <div class={`tavrim-date${affichee ? ' tavrim-champ-invalide' : ''}`} ref={cadre}>
       <div class="tavrim-date-ligne">
         <input
           id={id}
@@ -172,7 +180,7 @@ export function ChampDate(props: ProprietesChampDate) {
         />
       </div>
       {ouvert && (
-        <div class="tavrim-calendrier" role="dialog" aria-label={`Calendrier — ${libelle}`}>
+        <Calendrier libelle={libelle} onFermer={() => setOuvert(false)}>
           <div class="tavrim-calendrier-tete">
             <button type="button" class="tavrim-bouton tavrim-bouton-petit" title="Reculer de 10 ans" onClick={() => setVue({ ...vue, annee: decaler(vue.annee, -10) })}>-10a</button>
             <select class="tavrim-saisie" aria-label="Mois" value={String(vue.mois)} onChange={(e) => setVue({ ...vue, mois: Number(e.currentTarget.value) })}>
@@ -206,7 +214,7 @@ export function ChampDate(props: ProprietesChampDate) {
             <button type="button" class="tavrim-bouton tavrim-bouton-petit" title="Sélecteur système" onClick={ouvrirSysteme}>Système</button>
             <button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={() => setOuvert(false)}>Fermer</button>
           </div>
-        </div>
+        </Calendrier>
       )}
       {affichee && <p class="tavrim-erreur-champ" id={`${id}-erreur`} role="alert">{affichee}</p>}
     </div>

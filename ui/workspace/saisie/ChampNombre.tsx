@@ -1,6 +1,6 @@
 // Whole-number input for quantities and amounts: thousands spaces when not being edited.
-import { useState } from 'preact/hooks';
-import { afficherNombre, lireNombre } from './nombre';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { afficherNombre, lireNombre, positionSansEspaces } from './nombre';
 
 export interface ProprietesChampNombre {
   id: string;
@@ -13,12 +13,42 @@ export interface ProprietesChampNombre {
 }
 
 export function ChampNombre(props: ProprietesChampNombre) {
+  const entree = useRef<HTMLInputElement>(null);
   const [focalise, setFocalise] = useState(false);
   // A lone "-" is no number yet (nothing is stored) but stays in the box, so that a negative
   // amount can be typed and then refused by the form with its message.
   const [signeSeul, setSigneSeul] = useState(false);
+  // Where the caret goes once the box shows the bare number: everything selected (reached by
+  // keyboard, so typing replaces) or the clicked place, counted without the thousands spaces.
+  const apresBascule = useRef<'tout' | [number, number] | null>(null);
+  // A press of the mouse or finger is under way: the switch waits for its release, which is when the
+  // browser has put the caret where the user pointed.
+  const pression = useRef(false);
+
+  useLayoutEffect(() => {
+    const el = entree.current;
+    const cible = apresBascule.current;
+    apresBascule.current = null;
+    if (!focalise || !el || !cible || document.activeElement !== el) return;
+    if (cible === 'tout') el.select();
+    else el.setSelectionRange(cible[0], cible[1]);
+  }, [focalise]);
+
+  const basculerApresPression = () => {
+    const el = entree.current;
+    if (!pression.current || !el) return;
+    pression.current = false;
+    if (document.activeElement !== el) return;
+    const texte = el.value;
+    const debut = positionSansEspaces(texte, el.selectionStart ?? texte.length);
+    const fin = positionSansEspaces(texte, el.selectionEnd ?? texte.length);
+    apresBascule.current = [debut, fin];
+    setFocalise(true);
+  };
+
   return (
     <input
+      ref={entree}
       id={props.id}
       type="text"
       inputMode="numeric"
@@ -29,8 +59,18 @@ export function ChampNombre(props: ProprietesChampNombre) {
       aria-describedby={props.invalide ? `${props.id}-erreur` : undefined}
       class={`tavrim-saisie${props.compact ? ' tavrim-compact' : ''}`}
       value={signeSeul ? '-' : afficherNombre(props.valeur, focalise)}
-      onFocus={() => setFocalise(true)}
+      onMouseDown={(e) => {
+        if (document.activeElement === e.currentTarget) return;
+        pression.current = true;
+        document.addEventListener('mouseup', () => setTimeout(basculerApresPression, 0), { once: true });
+      }}
+      onFocus={() => {
+        if (pression.current) return;
+        apresBascule.current = 'tout';
+        setFocalise(true);
+      }}
       onBlur={() => {
+        pression.current = false;
         setFocalise(false);
         setSigneSeul(false);
       }}
@@ -38,6 +78,8 @@ export function ChampNombre(props: ProprietesChampNombre) {
         const texte = e.currentTarget.value;
         const lu = lireNombre(texte, false);
         const seul = texte.replace(/\s/g, '') === '-';
+        pression.current = false;
+        setFocalise(true);
         setSigneSeul(seul);
         // What is stored is what shows: a dropped character must vanish even when the value is unchanged.
         e.currentTarget.value = seul ? '-' : afficherNombre(lu, true);

@@ -23,3 +23,8 @@ export function lireNombre(saisie: string, decimales: boolean): number | '' {
   const n = Number(t);
   return Number.isFinite(n) ? n : '';
 }
+
+/** A caret position in the spaced display, as a position in the same text without its spaces. */
+export function positionSansEspaces(affiche: string, position: number): number {
+  return affiche.slice(0, position).replace(ESPACES, '').length;
+}

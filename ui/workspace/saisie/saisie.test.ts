@@ -4,7 +4,7 @@ import {
   MESSAGE_ANNEE, MESSAGE_DATE_OBLIGATOIRE, MESSAGE_FORMAT_DATE, MESSAGE_JOUR, MESSAGE_MOIS,
   dateDuJour, isoVersDate, masquerDate, verifierDate, verifierPendantSaisie,
 } from './date';
-import { afficherNombre, lireNombre } from './nombre';
+import { afficherNombre, lireNombre, positionSansEspaces } from './nombre';
 
 describe('date checks', () => {
   it.each([
@@ -103,4 +103,14 @@ describe('numbers', () => {
     ['0', false, 0],
     ['2 500 FCFA', false, 2500],
   ])('read %j (decimals %s) → %j', (t, d, attendu) => expect(lireNombre(t, d)).toBe(attendu));
+
+  // A click in "1 250 000" puts the caret at the same digit once the spaces are gone.
+  it.each([
+    ['1 250 000', 0, 0],
+    ['1 250 000', 1, 1],
+    ['1 250 000', 2, 1],
+    ['1 250 000', 5, 4],
+    ['1 250 000', 9, 7],
+    ['-1 500', 3, 2],
+  ])('caret in %j at %i → %i', (t, pos, attendu) => expect(positionSansEspaces(t, pos)).toBe(attendu));
 });
