@@ -5,15 +5,17 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { commande, deverrouiller, preparerBanc, reponseCommande } from './programme';
 import { ajouterCollaborateur } from './comptes';
+import { analyser } from './accessibilite';
 
 const banc = preparerBanc();
 const GERANT = { identifiant: 'gerant', pin: '111111' };
 
 // One browser profile, as on the household's PC: the themes live in its local storage.
 let profil: BrowserContext;
-async function pageEn(compte?: { identifiant: string; pin: string }): Promise<Page> {
-  profil ??= await banc.navigateur.newContext({ viewport: { width: 1280, height: 900 } });
+async function pageEn(compte?: { identifiant: string; pin: string }, viewport = { width: 1280, height: 900 }): Promise<Page> {
+  profil ??= await banc.navigateur.newContext({ viewport });
   const page = await profil.newPage();
+  await page.setViewportSize(viewport);
   page.on('pageerror', (e) => {
     throw e;
   });
@@ -180,6 +182,21 @@ describe('settings', () => {
     await deverrouiller(page);
     expect(await theme(page)).toBe('sombre');
     expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe('rgb(20, 20, 23)');
+    await page.close();
+  });
+
+  it.each([{ width: 1280, height: 900 }, { width: 360, height: 740 }])('is read by axe without a serious finding and fits the width (%o)', async (taille) => {
+    const page = await pageEn(undefined, taille);
+    if (taille.width < 640) {
+      await page.locator('.tavrim-barre-inferieure').getByRole('button', { name: 'Plus' }).click();
+      await page.getByRole('navigation', { name: 'Plus' }).getByRole('button', { name: 'Paramètres' }).click();
+      await page.getByRole('heading', { name: 'Identité de votre entreprise et documents A4' }).waitFor();
+      // The section tabs lead to the display card.
+      await page.getByRole('navigation', { name: 'Sections des paramètres' }).getByRole('button', { name: 'Affichage' }).click();
+      await page.getByRole('button', { name: 'Rétablir par défaut (40 dp / 2 dp)' }).waitFor();
+    } else await ouvrirParametres(page);
+    expect(await analyser(page, 'paramètres')).toEqual([]);
+    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(taille.width);
     await page.close();
   });
 });
