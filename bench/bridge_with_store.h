@@ -29,6 +29,7 @@ inline const char* kOwner = "proprietaire";
 inline const char* kPin = "123456";
 
 struct BridgeWithStore {
+  std::filesystem::path folder;
   std::unique_ptr<store::Store> store;
   std::unique_ptr<commandes::Gate> gate;
   bridge::CommandRegistry commands;
@@ -36,7 +37,8 @@ struct BridgeWithStore {
   std::string session;
 
   explicit BridgeWithStore(const std::string& name) {
-    store = store::Store::open(bench_folder(name) / "tavrim_com_tavrim_domelia.sqlite3");
+    folder = bench_folder(name);
+    store = store::Store::open(folder / "tavrim_com_tavrim_domelia.sqlite3");
     gate = commandes::core_gate(*store);
     commands.set_core(gate.get());
     auto started = bridge::LocalServer::start(assets::AssetStore::embedded(), commands, std::string(64, 'c'), 0);

@@ -1,17 +1,27 @@
 // Record writes against the floor they stand on: one save or delete through the bridge (HTTP loopback,
-// command, transaction with journal entry and tombstones, fsync) compared with one bare SQLite commit
-// under synchronous=FULL on the same disk. Also Verify over a long journal and counts over a big household.
-// Files go to $DOMELIA_BENCH_DIR, else ./bench-donnees (a real disk: a RAM folder would hide the fsync).
+// command, transaction with journal entry and deletion markers, fsync) compared with one bare SQLite
+// commit under synchronous=FULL on the same disk. The bare commits run interleaved with the writes
+// they are compared to (one before each write, or a sample before and after a long one), so that a
+// disk slowed down by other work slows both: the `ratio` column is median write / median bare commit
+// (per record for batches and writers in flight). Also Verify over a long journal and counts over a
+// big household. Files go to $DOMELIA_BENCH_DIR, else ./bench-donnees (a real disk: a RAM folder
+// would hide the fsync).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "core/journal/journal.h"
+#include "core/store/batch.h"
 #include "core/store/instant.h"
 #include "core/store/module_rows.h"
 #include "core/store/records.h"
+#include "core/store/tombstones.h"
 #include "bench/bridge_with_store.h"
 
 using namespace domelia;
@@ -29,53 +39,179 @@ const json kRecord = {{"code_article", "ART-2026-4821"},  {"designation", "Riz p
                       {"lieu_achat", "Marché Total"},       {"statut", "Disponible"},
                       {"observations", "Conservé au sec dans le cellier sur support surélevé."}};
 
-void BM_BareSqliteFullCommit(benchmark::State& state) {
-  auto file = bench_folder("nu") / "nu.sqlite3";
-  sqlite3* db = nullptr;
-  sqlite3_open(file.string().c_str(), &db);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t (id TEXT PRIMARY KEY, donnees TEXT)",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO t VALUES (?, ?)", -1, &insert, nullptr);
-  const std::string body = kRecord.dump();
-  std::int64_t i = 0;
-  for (auto _ : state) {
-    const std::string id = std::to_string(i++);
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, body.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+constexpr const char* kTable = "provisions_stocks";
+
+using Seconds = std::chrono::duration<double>;
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// One row written and committed per call, in a file of its own beside the store's.
+class BareCommit {
+ public:
+  explicit BareCommit(const std::filesystem::path& folder) {
+    sqlite3_open((folder / "nu.sqlite3").string().c_str(), &db_);
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t (id TEXT PRIMARY KEY, donnees TEXT)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO t VALUES (?, ?)", -1, &insert_, nullptr);
   }
-  sqlite3_finalize(insert);
-  sqlite3_close(db);
+  ~BareCommit() {
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+  }
+  // Seconds taken by one commit.
+  double once() {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string id = std::to_string(next_++);
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_text(insert_, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert_, 2, body_.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return Seconds(std::chrono::steady_clock::now() - start).count();
+  }
+  // The median of `n` commits.
+  double sample(int n) {
+    std::vector<double> times;
+    for (int i = 0; i < n; ++i) times.push_back(once());
+    return median(times);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  std::int64_t next_ = 0;
+  const std::string body_ = kRecord.dump();
+};
+
+// Times each write (manual time) with one bare commit just before it, and reports both medians.
+template <class Write>
+void paired(benchmark::State& state, BareCommit& bare, Write&& write) {
+  std::vector<double> writes, commits;
+  for (auto _ : state) {
+    state.PauseTiming();
+    commits.push_back(bare.once());
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    write();
+    const double took = Seconds(std::chrono::steady_clock::now() - start).count();
+    writes.push_back(took);
+    state.SetIterationTime(took);
+  }
+  state.counters["ecriture_ms"] = median(writes) * 1e3;
+  state.counters["commit_nu_ms"] = median(commits) * 1e3;
+  state.counters["ratio"] = median(writes) / median(commits);
+}
+
+// For writes of many records: bare commits sampled before and after, cost per record against them.
+void per_record(benchmark::State& state, double per_record_seconds, double bare_before, double bare_after) {
+  const double bare = (bare_before + bare_after) / 2;
+  state.counters["ecriture_ms"] = per_record_seconds * 1e3;
+  state.counters["commit_nu_ms"] = bare * 1e3;
+  state.counters["ratio"] = per_record_seconds / bare;
+}
+
+void BM_BareSqliteFullCommit(benchmark::State& state) {
+  BareCommit bare(bench_folder("nu"));
+  for (auto _ : state) state.SetIterationTime(bare.once());
+}
+
+// A household that has lived: `records` records in the table and a full list of deletion markers.
+void fill(BridgeWithStore& b, std::int64_t records) {
+  std::vector<store::RecordToSave> batch;
+  for (std::int64_t i = 0; i < records; ++i) batch.push_back({kTable, kRecord});
+  store::save_records(*b.store, batch, "awa", store::BatchMode::all_or_nothing);
+  json markers = json::array();
+  for (std::size_t i = 0; i < store::kTombstoneLimit; ++i)
+    markers.push_back({{"table", kTable}, {"id", "ancien-" + std::to_string(i)}, {"deleted_at", "2026-01-01T00:00:00.000Z"}});
+  store::merge_tombstones(*b.store, markers);
 }
 
 void BM_SaveThroughBridge(benchmark::State& state) {
   BridgeWithStore b("enregistrer");
-  const json args = {{"table", "provisions_stocks"}, {"enregistrement", kRecord}};
-  for (auto _ : state) {
+  fill(b, state.range(0));
+  BareCommit bare(b.folder);
+  const json args = {{"table", kTable}, {"enregistrement", kRecord}};
+  paired(state, bare, [&] {
     if (!b.call("enregistrer", args)) state.SkipWithError("save refused");
-  }
+  });
 }
 
 void BM_SaveRecordInCore(benchmark::State& state) {
   BridgeWithStore b("enregistrer_coeur");
-  for (auto _ : state) benchmark::DoNotOptimize(store::save_record(*b.store, "provisions_stocks", kRecord, "awa"));
+  fill(b, state.range(0));
+  BareCommit bare(b.folder);
+  paired(state, bare, [&] { benchmark::DoNotOptimize(store::save_record(*b.store, kTable, kRecord, "awa")); });
 }
 
-// Deletes one existing record per iteration; after 2000 iterations the tombstone list is full and
-// every delete rewrites a 2000-entry list, the steady state of a long-lived installation.
+// Deletes one existing record per iteration with the list of deletion markers full: every delete adds
+// one marker and drops the oldest, the steady state of a long-lived installation.
 void BM_DeleteThroughBridge(benchmark::State& state) {
   BridgeWithStore b("supprimer");
+  fill(b, state.range(0));
+  BareCommit bare(b.folder);
+  std::vector<std::string> ids;
+  for (std::int64_t i = 0; i < state.max_iterations; ++i)
+    ids.push_back(store::save_record(*b.store, kTable, kRecord, "awa")["id"].get<std::string>());
+  std::size_t next = 0;
+  paired(state, bare, [&] {
+    if (!b.call("supprimer", {{"table", kTable}, {"ids", {ids.at(next++)}}})) state.SkipWithError("delete refused");
+  });
+}
+
+// One batch of 5 000 saves, each with its version, marker check and journal entry, one commit.
+void BM_SaveBatch(benchmark::State& state) {
+  BridgeWithStore b("lot");
+  BareCommit bare(b.folder);
+  const auto count = state.range(0);
+  std::vector<store::RecordToSave> batch;
+  for (std::int64_t i = 0; i < count; ++i) batch.push_back({kTable, kRecord});
+  const double before = bare.sample(100);
+  double total = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto saved = store::save_record(*b.store, "provisions_stocks", kRecord, "awa");
-    state.ResumeTiming();
-    if (!b.call("supprimer", {{"table", "provisions_stocks"}, {"ids", {saved["id"]}}}))
-      state.SkipWithError("delete refused");
+    const auto start = std::chrono::steady_clock::now();
+    auto result = store::save_records(*b.store, batch, "awa", store::BatchMode::keep_earlier);
+    const double took = Seconds(std::chrono::steady_clock::now() - start).count();
+    if (result.failure || result.saved.size() != static_cast<std::size_t>(count)) state.SkipWithError("batch refused");
+    state.SetIterationTime(took);
+    total += took;
   }
+  per_record(state, total / static_cast<double>(state.iterations() * count), before, bare.sample(100));
+}
+
+// 10 000 single saves through the bridge, 16 callers in flight at once (the interface filling a list,
+// the Wi-Fi pull); writers arriving together share a commit.
+void BM_SavesInFlight(benchmark::State& state) {
+  BridgeWithStore b("en_vol");
+  BareCommit bare(b.folder);
+  const auto total = state.range(0);
+  const auto callers = state.range(1);
+  const json args = {{"table", kTable}, {"enregistrement", kRecord}};
+  const double before = bare.sample(100);
+  double elapsed = 0;
+  for (auto _ : state) {
+    std::atomic<std::int64_t> next{0}, refused{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (std::int64_t c = 0; c < callers; ++c) {
+      threads.emplace_back([&] {
+        while (next.fetch_add(1) < total) {
+          if (!b.call("enregistrer", args)) ++refused;
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    const double took = Seconds(std::chrono::steady_clock::now() - start).count();
+    if (refused > 0) state.SkipWithError("save refused");
+    state.SetIterationTime(took);
+    elapsed += took;
+  }
+  per_record(state, elapsed / static_cast<double>(state.iterations() * total), before, bare.sample(100));
+  state.counters["par_seconde"] = static_cast<double>(state.iterations() * total) / elapsed;
 }
 
 void BM_VerifyJournal(benchmark::State& state) {
@@ -110,10 +246,12 @@ void BM_CountRecords(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareSqliteFullCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_SaveThroughBridge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_SaveRecordInCore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_DeleteThroughBridge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3000);
+BENCHMARK(BM_BareSqliteFullCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_SaveThroughBridge)->ArgName("enregistrements")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3000);
+BENCHMARK(BM_SaveRecordInCore)->ArgName("enregistrements")->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3000);
+BENCHMARK(BM_DeleteThroughBridge)->ArgName("enregistrements")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3000);
+BENCHMARK(BM_SaveBatch)->ArgName("lot")->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SavesInFlight)->ArgNames({"total", "en_vol"})->Args({10000, 16})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_VerifyJournal)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountRecords)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

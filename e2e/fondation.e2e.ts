@@ -87,10 +87,14 @@ describe('the program in browser mode', () => {
     await page.close();
   });
 
-  it('ends on Ctrl-C', async () => {
+  it('ends on Ctrl-C with the database closed', async () => {
+    const base = join(banc.programme.dossier, 'donnees', 'tavrim_com_tavrim_domelia.sqlite3');
+    expect(existsSync(`${base}-wal`)).toBe(true);
     const fin = new Promise<number | null>((ok) => banc.programme.processus.once('exit', (code) => ok(code)));
     banc.programme.processus.kill('SIGINT');
     expect(await fin).toBe(0);
+    // The last connection to close folds the write-ahead log into the file and removes it.
+    expect(existsSync(`${base}-wal`)).toBe(false);
   });
 
   it('reuses the port of its last run, so the interface keeps its storage, and moves when it is taken', async () => {

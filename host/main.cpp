@@ -1,13 +1,12 @@
 // The desktop host: one window showing the embedded interface, and the local bridge behind it.
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <pthread.h>
-#include <signal.h>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "core/commandes/gate.h"
 #include "core/security/token.h"
@@ -19,6 +18,7 @@
 #include "host/options.h"
 #include "host/platform/folders.h"
 #include "host/platform/process.h"
+#include "host/platform/stop_signal.h"
 #include "host/wifi/commands.h"
 #include "host/wifi/runtime.h"
 #include "host/window/window.h"
@@ -68,9 +68,16 @@ void save_port(const std::filesystem::path& file, std::uint16_t port) {
   out << port << "\n";  // a failure only costs the next run its stored preferences
 }
 
-void wait_for_interrupt(const sigset_t& signals) {
-  int received = 0;
-  sigwait(&signals, &received);
+// Ends the process with the database closed: the bridge takes no more requests, the write under way
+// finishes and the store folds its write-ahead log into the file. The window's end and a stop signal
+// may both come: the second caller waits here for the process to end. Nothing else is torn down (the
+// Wi-Fi server's threads may still hold their objects); nothing is left to write.
+[[noreturn]] void stop_cleanly(AppContext& context, domelia::bridge::LocalServer& server, int code) {
+  static std::mutex stopping;
+  stopping.lock();
+  server.stop();
+  context.store->close();
+  std::_Exit(code);
 }
 
 }  // namespace
@@ -100,6 +107,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  domelia::platform::catch_stop_signals();
   context.wifi_runtime = std::make_shared<domelia::wifi::WifiRuntime>(domelia::platform::local_app_data(env));
   if (!domelia::platform::run_on_large_stack(build_context, &context)) {
     std::cerr << "unable to create thread with 8MiB stack\n";
@@ -111,14 +119,6 @@ int main(int argc, char** argv) {
   }
 
   const bool browser = options->browser_mode || !domelia::window::available() || !domelia::window::display_present();
-  sigset_t signals;
-  sigemptyset(&signals);
-  if (browser) {
-    // Blocked before any thread starts, so that only the main thread receives Ctrl-C.
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  }
 
   // The interface keeps its preferences and drafts in the web engine's storage, which belongs to
   // the page's origin, port included: reuse the port of the last run when it is free.
@@ -142,20 +142,22 @@ int main(int argc, char** argv) {
 
   if (browser) {
     std::cout << "Ouvrez " << server->url() << std::endl;
-    wait_for_interrupt(signals);
-    server->stop();
-    // Like closing the window: end here, without tearing down objects that the Wi-Fi server's
-    // threads may still hold; every answered write is already on disk.
-    std::_Exit(0);
+    domelia::platform::wait_for_stop_signal();
+    stop_cleanly(context, *server, 0);
   }
 
+  // Ctrl-C in the terminal that started the window ends it as closing it does.
+  std::thread([&context, &server] {
+    domelia::platform::wait_for_stop_signal();
+    stop_cleanly(context, *server, 0);
+  }).detach();
   domelia::window::WindowConfig config;
   config.url = server->url();
   config.data_directory = context.data_folder.string();
   if (auto failure = domelia::window::run(config)) {
     std::cerr << "Erreur au démarrage de l'application TAVRIM: " << *failure << "\n";
-    return 1;
+    stop_cleanly(context, *server, 1);
   }
-  // Closing the window ends the process; nothing is written at exit.
-  std::_Exit(0);
+  // Closing the window ends the process.
+  stop_cleanly(context, *server, 0);
 }

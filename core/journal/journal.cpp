@@ -16,18 +16,33 @@ Entry entry_from(const store::Statement& row) {
   return {row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6), row.text(7)};
 }
 
+// The head of the chain, read once and then kept by the connection: every append would otherwise look
+// it up again. The connection forgets it on any rollback, so an undone append never becomes a head.
+struct Head {
+  std::string hash;
+  std::optional<std::int64_t> instant;  // none when the stored instant does not read back
+};
+
+Head& head_of(store::Database& db) {
+  if (auto* known = db.remembered<Head>()) return *known;
+  Head head{genesis_hash(), std::nullopt};
+  auto query = db.prepare("SELECT hash_courant, horodatage FROM journal ORDER BY horodatage DESC, rowid DESC LIMIT 1");
+  if (query.step()) {
+    head.hash = query.text(0);
+    head.instant = store::parse_instant(query.text(1));
+  }
+  return db.remember(std::move(head));
+}
+
 }  // namespace
 
 Entry append(store::Database& db, std::chrono::system_clock::time_point now, const std::string& utilisateur,
              const std::string& action, const std::string& cible, const std::string& details) {
   Entry entry;
-  entry.hash_precedent = genesis_hash();
+  auto& head = head_of(db);
+  entry.hash_precedent = head.hash;
   std::int64_t instant = store::to_millis(now);
-  auto head = db.prepare("SELECT hash_courant, horodatage FROM journal ORDER BY horodatage DESC, rowid DESC LIMIT 1");
-  if (head.step()) {
-    entry.hash_precedent = head.text(0);
-    if (auto previous = store::parse_instant(head.text(1))) instant = std::max(instant, *previous + 1);
-  }
+  if (head.instant) instant = std::max(instant, *head.instant + 1);
   entry.id = store::new_uuid();
   entry.horodatage = store::format_instant(instant);
   entry.utilisateur = utilisateur;
@@ -40,6 +55,7 @@ Entry append(store::Database& db, std::chrono::system_clock::time_point now, con
   insert.bind(1, entry.id).bind(2, entry.horodatage).bind(3, entry.utilisateur).bind(4, entry.action);
   insert.bind(5, entry.cible).bind(6, entry.details).bind(7, entry.hash_precedent).bind(8, entry.hash_courant);
   insert.run();
+  head = {entry.hash_courant, instant};
   return entry;
 }
 

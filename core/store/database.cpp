@@ -26,7 +26,18 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   if (rc != SQLITE_OK) fail(db, rc);
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(sqlite3* db, sqlite3_stmt* kept, bool* in_use) : db_(db), stmt_(kept), in_use_(in_use) {
+  *in_use_ = true;
+}
+
+Statement::~Statement() {
+  if (in_use_) {
+    reset();
+    *in_use_ = false;
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+}
 
 Statement& Statement::bind(int index, std::string_view text) {
   int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -88,6 +99,29 @@ void Statement::reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
+namespace {
+
+// No statement of the program is made of outside text, so this only bounds a program fault.
+constexpr std::size_t kKeptStatementLimit = 200;
+
+}  // namespace
+
+Statement Database::prepare(std::string_view sql) {
+  auto it = kept_.find(std::string(sql));
+  if (it == kept_.end() && kept_.size() < kKeptStatementLimit) {
+    auto kept = std::make_unique<Kept>();
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &kept->stmt,
+                                nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(kept->stmt);
+      fail(db_, rc);
+    }
+    it = kept_.emplace(std::string(sql), std::move(kept)).first;
+  }
+  if (it == kept_.end() || it->second->in_use) return Statement(db_, sql);
+  return Statement(db_, it->second->stmt, &it->second->in_use);
+}
+
 Database::Database(const std::filesystem::path& file) {
   int rc = sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
@@ -103,6 +137,10 @@ Database::Database(const std::filesystem::path& file) {
     auto mode = prepare("PRAGMA journal_mode=WAL");
     if (!mode.step() || mode.text(0) != "wal") throw StoreError("Le mode journalisé de la base ne peut pas être activé.");
     exec("PRAGMA synchronous=FULL");
+    // Whatever SQLite undoes, whole transaction or automatic rollback after an error, the facts kept
+    // about the file may describe the undone state.
+    sqlite3_rollback_hook(
+        db_, [](void* self) { static_cast<Database*>(self)->forget_all(); }, this);
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -110,7 +148,15 @@ Database::Database(const std::filesystem::path& file) {
   }
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+  for (auto& [sql, kept] : kept_) sqlite3_finalize(kept->stmt);
+  kept_.clear();
+  sqlite3_close(db_);
+}
+
+void Database::checkpoint() noexcept {
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
 
 void Database::exec(const std::string& sql) {
   char* message = nullptr;
@@ -120,6 +166,18 @@ void Database::exec(const std::string& sql) {
 }
 
 std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
+
+bool Database::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+void Database::savepoint() { exec("SAVEPOINT ecriture"); }
+
+void Database::release_savepoint() { exec("RELEASE ecriture"); }
+
+void Database::rollback_to_savepoint() {
+  forget_all();
+  exec("ROLLBACK TO ecriture");
+  exec("RELEASE ecriture");
+}
 
 std::string quoted_identifier(std::string_view name) {
   if (name.empty()) throw StoreError("Nom de colonne invalide.");

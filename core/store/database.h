@@ -1,6 +1,7 @@
 #pragma once
 // A thin owner of one SQLite connection and its prepared statements. Failures throw StoreError with a
 // French sentence; the operations above catch nothing, so a failure inside a transaction rolls it back.
+#include <any>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +27,10 @@ class StoreError : public std::runtime_error {
 
 class Statement {
  public:
+  // Prepares a statement of its own, finalized with this object.
   Statement(sqlite3* db, std::string_view sql);
+  // Borrows a statement kept by the connection: reset and handed back when this object ends.
+  Statement(sqlite3* db, sqlite3_stmt* kept, bool* in_use);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -46,23 +52,58 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool* in_use_ = nullptr;  // set for a borrowed statement
 };
 
 class Database {
  public:
   // Opens (creating when absent) the file, in WAL mode with synchronous=FULL.
   explicit Database(const std::filesystem::path& file);
+  // Closes the connection; the last one to close folds the write-ahead log into the file.
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   void exec(const std::string& sql);
-  Statement prepare(std::string_view sql) { return Statement(db_, sql); }
+  // The statement for this text, prepared once per connection and kept: the write path runs the same
+  // few statements on every call. A text already in use (a nested query) gets a statement of its own.
+  Statement prepare(std::string_view sql);
   std::int64_t changes() const;
+  bool in_transaction() const;
   sqlite3* handle() { return db_; }
 
+  // Savepoints let one write among several in a transaction be undone alone.
+  void savepoint();
+  void release_savepoint();
+  void rollback_to_savepoint();
+
+  // Facts about the file that the write path keeps instead of reading them again on every call (the
+  // journal's head, the number of deletion markers). All are forgotten on any rollback, whole or to a
+  // savepoint, so none outlives the state it was read from. One connection owns the file.
+  template <class T>
+  T* remembered() {
+    auto it = memo_.find(typeid(T));
+    return it == memo_.end() ? nullptr : std::any_cast<T>(&it->second);
+  }
+  template <class T>
+  T& remember(T value) {
+    auto& slot = memo_[typeid(T)];
+    slot = std::move(value);
+    return *std::any_cast<T>(&slot);
+  }
+  void forget_all() { memo_.clear(); }
+
+  // Copies the write-ahead log into the file and empties it; failures are left to the close.
+  void checkpoint() noexcept;
+
  private:
+  struct Kept {
+    sqlite3_stmt* stmt = nullptr;
+    bool in_use = false;
+  };
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, std::unique_ptr<Kept>> kept_;
+  std::unordered_map<std::type_index, std::any> memo_;
 };
 
 // Quotes an identifier taken from the catalogue's fixed set; anything else is refused.

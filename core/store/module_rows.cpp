@@ -1,8 +1,49 @@
 #include "core/store/module_rows.h"
 
+#include <unordered_map>
+
 namespace domelia::store {
 
 using nlohmann::json;
+
+namespace {
+
+// The statements of one module table, written once: the catalogue never changes while the program runs.
+struct ModuleSql {
+  std::vector<std::string> keys;
+  std::string insert, find, remove;
+  std::string count_training, count_real;
+};
+
+const ModuleSql& sql_for(const catalogue::ModuleDefinition& module) {
+  static const auto all = [] {
+    std::unordered_map<std::string, ModuleSql> built;
+    for (const auto& m : catalogue::modules()) {
+      ModuleSql sql;
+      sql.keys = m.indexed_keys();
+      std::string columns, marks;
+      for (const auto& key : sql.keys) {
+        columns += quoted_identifier(key) + ", ";
+        marks += "?, ";
+      }
+      const auto table = quoted_identifier(m.table);
+      sql.insert = "INSERT OR REPLACE INTO " + table + " (" + columns + "donnees) VALUES (" + marks + "?)";
+      sql.find = "SELECT donnees FROM " + table + " WHERE id = ?";
+      sql.remove = "DELETE FROM " + table + " WHERE id = ?";
+      // The literal 1 lets SQLite use the index that holds only training records; the real ones are
+      // the rest, counted without reading any record.
+      sql.count_training = "SELECT COUNT(*) FROM " + table + " WHERE est_formation = 1";
+      sql.count_real = "SELECT (SELECT COUNT(*) FROM " + table + ") - (" + sql.count_training + ")";
+      built.emplace(m.table, std::move(sql));
+    }
+    return built;
+  }();
+  auto it = all.find(module.table);
+  if (it == all.end()) throw StoreError("Table de module inconnue.");
+  return it->second;
+}
+
+}  // namespace
 
 const catalogue::ModuleDefinition& module_for_table(std::string_view table) {
   const auto* module = catalogue::find_module_by_table(table);
@@ -16,16 +57,17 @@ bool is_true(const json& record, const char* key) {
 }
 
 void put_row(Database& db, const catalogue::ModuleDefinition& module, const json& record) {
-  const auto keys = module.indexed_keys();
-  std::string columns, marks;
-  for (const auto& key : keys) {
-    columns += quoted_identifier(key) + ", ";
-    marks += "?, ";
+  std::string text;
+  try {
+    text = record.dump();
+  } catch (const json::type_error&) {
+    // Only text that is not UTF-8 fails here; the bridge's parser never lets it in, an import could.
+    throw StoreError("Un texte de l'enregistrement n'est pas lisible (codage UTF-8 invalide).");
   }
-  auto insert = db.prepare("INSERT OR REPLACE INTO " + quoted_identifier(module.table) + " (" + columns +
-                           "donnees) VALUES (" + marks + "?)");
+  const auto& sql = sql_for(module);
+  auto insert = db.prepare(sql.insert);
   int i = 1;
-  for (const auto& key : keys) {
+  for (const auto& key : sql.keys) {
     if (key == "est_exemple" || key == "est_formation") {
       insert.bind(i++, std::int64_t(is_true(record, key.c_str()) ? 1 : 0));
     } else {
@@ -33,19 +75,19 @@ void put_row(Database& db, const catalogue::ModuleDefinition& module, const json
       insert.bind_value(i++, it == record.end() ? json() : *it);
     }
   }
-  insert.bind(i, record.dump());
+  insert.bind(i, text);
   insert.run();
 }
 
 std::optional<json> find_row(Database& db, const catalogue::ModuleDefinition& module, std::string_view id) {
-  auto query = db.prepare("SELECT donnees FROM " + quoted_identifier(module.table) + " WHERE id = ?");
+  auto query = db.prepare(sql_for(module).find);
   query.bind(1, id);
   if (!query.step()) return std::nullopt;
   return json::parse(query.text(0));
 }
 
 bool delete_row(Database& db, const catalogue::ModuleDefinition& module, std::string_view id) {
-  auto remove = db.prepare("DELETE FROM " + quoted_identifier(module.table) + " WHERE id = ?");
+  auto remove = db.prepare(sql_for(module).remove);
   remove.bind(1, id);
   remove.run();
   return db.changes() > 0;
@@ -62,8 +104,8 @@ std::vector<json> select_rows(Database& db, const catalogue::ModuleDefinition& m
 }
 
 std::int64_t count_rows(Database& db, const catalogue::ModuleDefinition& module, bool training) {
-  auto query = db.prepare("SELECT COUNT(*) FROM " + quoted_identifier(module.table) + " WHERE est_formation = ?");
-  query.bind(1, std::int64_t(training ? 1 : 0));
+  const auto& sql = sql_for(module);
+  auto query = db.prepare(training ? sql.count_training : sql.count_real);
   query.step();
   return query.integer(0);
 }

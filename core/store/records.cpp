@@ -2,7 +2,6 @@
 
 #include "core/journal/journal.h"
 #include "core/store/instant.h"
-#include "core/store/settings.h"
 #include "core/store/tombstones.h"
 
 namespace domelia::store {
@@ -19,17 +18,10 @@ std::string optional_text(const json& data, const char* key, const char* message
   return it->get<std::string>();
 }
 
-// Cheap look before parsing the whole list: the stored list is always our own JSON text, so an id it
-// holds appears there exactly as json(id).dump() writes it.
-bool tombstones_may_name(Database& db, const std::string& id) {
-  auto query = db.prepare("SELECT instr(valeur, ?) FROM meta WHERE cle = 'tombstones_sync'");
-  query.bind(1, json(id).dump());
-  return query.step() && query.integer(0) > 0;
-}
-
 }  // namespace
 
-json save_record(Store& store, const std::string& table, const json& data, const std::string& user, bool training) {
+json save_record_in(Database& db, std::chrono::system_clock::time_point now, const std::string& table,
+                    const json& data, const std::string& user, bool training) {
   const auto& module = module_for_table(table);
   if (!data.is_object()) throw StoreError("L'enregistrement doit être un objet.");
   std::string id = optional_text(data, "id", "L'identifiant de l'enregistrement doit être un texte.");
@@ -37,36 +29,35 @@ json save_record(Store& store, const std::string& table, const json& data, const
   if (id.empty()) id = new_uuid();
   if (op.empty()) op = new_uuid();
 
-  return store.write([&](Database& db) {
-    const auto now = store.now();
-    auto stored = find_row(db, module, id);
-    if (stored && stored->value("op_uuid", json()) == op) return *stored;
+  auto stored = find_row(db, module, id);
+  if (stored && stored->value("op_uuid", json()) == op) return *stored;
 
-    json record = stored ? *stored : json::object();
-    for (const auto& [key, value] : data.items()) record[key] = value;
-    const std::int64_t version =
-        (stored && stored->contains("version_enregistrement") && stored->at("version_enregistrement").is_number_integer()
-             ? stored->at("version_enregistrement").get<std::int64_t>()
-             : 0) +
-        1;
-    record["id"] = id;
-    record["op_uuid"] = op;
-    record["version_enregistrement"] = version;
-    record["cree_le"] = stored && stored->contains("cree_le") ? stored->at("cree_le") : json(format_instant(now));
-    record["modifie_le"] = format_instant(now);
-    record["est_formation"] = training;
-    put_row(db, module, record);
+  json record = stored ? *stored : json::object();
+  for (const auto& [key, value] : data.items()) record[key] = value;
+  const std::int64_t version =
+      (stored && stored->contains("version_enregistrement") && stored->at("version_enregistrement").is_number_integer()
+           ? stored->at("version_enregistrement").get<std::int64_t>()
+           : 0) +
+      1;
+  const auto instant = format_instant(now);
+  record["id"] = id;
+  record["op_uuid"] = op;
+  record["version_enregistrement"] = version;
+  record["cree_le"] = stored && stored->contains("cree_le") ? stored->at("cree_le") : json(instant);
+  record["modifie_le"] = instant;
+  record["est_formation"] = training;
+  put_row(db, module, record);
 
-    if (!training) {
-      if (tombstones_may_name(db, id)) {
-        auto tombstones = TombstoneList::load(db);
-        if (tombstones.remove(table, id)) tombstones.save(db);
-      }
-      journal::append(db, now, user, stored ? "MODIFICATION" : "CREATION", table + ":" + id,
-                      "version=" + std::to_string(version));
-    }
-    return record;
-  });
+  if (!training) {
+    remove_tombstone(db, table, id);
+    journal::append(db, now, user, stored ? "MODIFICATION" : "CREATION", table + ":" + id,
+                    "version=" + std::to_string(version));
+  }
+  return record;
+}
+
+json save_record(Store& store, const std::string& table, const json& data, const std::string& user, bool training) {
+  return store.write([&](Database& db) { return save_record_in(db, store.now(), table, data, user, training); });
 }
 
 std::size_t delete_records(Store& store, const std::string& table, const std::vector<std::string>& ids,
@@ -80,12 +71,10 @@ std::size_t delete_records(Store& store, const std::string& table, const std::ve
     const auto now = store.now();
     const auto deleted_at = format_instant(now);
     for (const auto& id : ids) delete_row(db, module, id);
-    auto tombstones = TombstoneList::load(db);
     for (const auto& id : ids) {
-      tombstones.set({{"table", table}, {"id", id}, {"deleted_at", deleted_at}, {"deleted_by", user}});
+      set_tombstone(db, {{"table", table}, {"id", id}, {"deleted_at", deleted_at}, {"deleted_by", user}});
     }
-    tombstones.cut();
-    tombstones.save(db);
+    cut_tombstones(db);
     journal::append(db, now, user, "SUPPRESSION_GROUPEE", table, "nb=" + std::to_string(ids.size()));
     return ids.size();
   });

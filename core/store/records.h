@@ -1,6 +1,7 @@
 #pragma once
 // The record operations: every change of a module record goes through Save record or Delete records,
 // which write the record, its version, its tombstones and its journal entry in one transaction.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,6 +20,11 @@ namespace domelia::store {
 // tombstones alone.
 nlohmann::json save_record(Store& store, const std::string& table, const nlohmann::json& data, const std::string& user,
                            bool training = false);
+
+// The same inside the caller's transaction, for writers that hold one already (an import that must
+// stand or fall as a whole). `now` is the instant the record takes.
+nlohmann::json save_record_in(Database& db, std::chrono::system_clock::time_point now, const std::string& table,
+                              const nlohmann::json& data, const std::string& user, bool training = false);
 
 // Deletes the given ids (unknown ids are ignored), tombstones every one, journals "SUPPRESSION_GROUPEE".
 // Returns the number of ids given; an empty list does nothing.

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/store/store.h"
+#include "core/store/tombstones.h"
 
 namespace domelia::store {
 
@@ -12,16 +13,14 @@ void index(Database& db, const std::string& table, const std::string& column) {
           " (" + quoted_identifier(column) + ")");
 }
 
-}  // namespace
+// Only the rows where the flag is 1: an ordinary record never touches these indexes when it is
+// written, while training records and samples are still found without reading the whole table.
+void flag_index(Database& db, const std::string& table, const std::string& flag) {
+  db.exec("CREATE INDEX IF NOT EXISTS " + quoted_identifier(table + "_" + flag + "_1") + " ON " +
+          quoted_identifier(table) + " (" + quoted_identifier(flag) + ") WHERE " + quoted_identifier(flag) + " = 1");
+}
 
-void create_schema(Database& db) {
-  auto version_query = db.prepare("PRAGMA user_version");
-  version_query.step();
-  const auto version = version_query.integer(0);
-  if (version > kSchemaVersion)
-    throw StoreError("Ce fichier de données vient d'une version plus récente de l'application.");
-  if (version == kSchemaVersion) return;
-
+void create_tables(Database& db) {
   db.exec("CREATE TABLE IF NOT EXISTS comptes (id TEXT PRIMARY KEY NOT NULL, identifiant, role, actif, "
           "donnees TEXT NOT NULL)");
   for (const char* c : {"identifiant", "role", "actif"}) index(db, "comptes", c);
@@ -29,20 +28,60 @@ void create_schema(Database& db) {
   db.exec("CREATE TABLE IF NOT EXISTS journal (id TEXT PRIMARY KEY NOT NULL, horodatage TEXT NOT NULL, "
           "utilisateur TEXT NOT NULL, action TEXT NOT NULL, cible TEXT NOT NULL, details TEXT NOT NULL, "
           "hash_precedent TEXT NOT NULL, hash_courant TEXT NOT NULL)");
-  for (const char* c : {"horodatage", "action", "cible"}) index(db, "journal", c);
   db.exec("CREATE TABLE IF NOT EXISTS meta (cle TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL)");
   db.exec("CREATE TABLE IF NOT EXISTS formation (id TEXT PRIMARY KEY NOT NULL, apprenant_id, module_id, etat, "
           "donnees TEXT NOT NULL)");
   for (const char* c : {"apprenant_id", "module_id", "etat"}) index(db, "formation", c);
 
+  // Each row keeps the record as JSON and its indexed keys as columns.
   for (const auto& module : catalogue::modules()) {
     const auto keys = module.indexed_keys();
     std::string columns = "id TEXT PRIMARY KEY NOT NULL";
     for (std::size_t i = 1; i < keys.size(); ++i) columns += ", " + quoted_identifier(keys[i]);
     db.exec("CREATE TABLE IF NOT EXISTS " + quoted_identifier(module.table) + " (" + columns +
             ", donnees TEXT NOT NULL)");
-    for (std::size_t i = 1; i < keys.size(); ++i) index(db, module.table, keys[i]);
   }
+}
+
+// Version 1 indexed every key column of the module tables and the journal's action and target. No
+// query reads them (lists are read whole and searched by the interface), yet every save wrote a page
+// of each: they went with version 2.
+void drop_unread_indexes(Database& db) {
+  for (const auto& module : catalogue::modules()) {
+    const auto keys = module.indexed_keys();
+    for (std::size_t i = 1; i < keys.size(); ++i)
+      db.exec("DROP INDEX IF EXISTS " + quoted_identifier(module.table + "_" + keys[i]));
+  }
+  for (const char* c : {"action", "cible"}) db.exec(std::string("DROP INDEX IF EXISTS journal_") + c);
+}
+
+// The indexes the program's queries use: the journal in chain order, training records and samples.
+void create_indexes(Database& db) {
+  index(db, "journal", "horodatage");
+  for (const auto& module : catalogue::modules()) {
+    flag_index(db, module.table, "est_formation");
+    flag_index(db, module.table, "est_exemple");
+  }
+}
+
+}  // namespace
+
+void create_schema(Database& db) {
+  auto version_query = db.prepare("PRAGMA user_version");
+  version_query.step();
+  const auto version = version_query.integer(0);
+  version_query.reset();
+  if (version > kSchemaVersion)
+    throw StoreError("Ce fichier de données vient d'une version plus récente de l'application.");
+  if (version == kSchemaVersion) return;
+
+  // All in the caller's transaction with the version change: a stop at any moment leaves the file as
+  // it was or fully brought up to date.
+  if (version == 0) create_tables(db);
+  if (version == 1) drop_unread_indexes(db);
+  create_indexes(db);
+  create_tombstone_rows(db);
+  if (version == 1) move_tombstone_list_into_rows(db);
   db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 

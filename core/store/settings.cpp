@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/journal/journal.h"
+#include "core/store/tombstones.h"
 
 namespace domelia::store {
 
@@ -10,9 +11,16 @@ namespace {
 
 const char* table_name(KeyValueTable table) { return table == KeyValueTable::parametres ? "parametres" : "meta"; }
 
+// The deletion markers keep their internal name but live in rows of their own, written only by the
+// record operations.
+bool is_tombstone_list(KeyValueTable table, std::string_view cle) {
+  return table == KeyValueTable::meta && cle == "tombstones_sync";
+}
+
 }  // namespace
 
 std::optional<nlohmann::json> read_value(Database& db, KeyValueTable table, std::string_view cle) {
+  if (is_tombstone_list(table, cle)) return load_tombstones(db);
   auto query = db.prepare(std::string("SELECT valeur FROM ") + table_name(table) + " WHERE cle = ?");
   query.bind(1, cle);
   if (!query.step()) return std::nullopt;
@@ -22,6 +30,7 @@ std::optional<nlohmann::json> read_value(Database& db, KeyValueTable table, std:
 }
 
 void write_value(Database& db, KeyValueTable table, std::string_view cle, const nlohmann::json& valeur) {
+  if (is_tombstone_list(table, cle)) throw StoreError("Cette clé interne ne peut pas être modifiée.");
   auto insert = db.prepare(std::string("INSERT OR REPLACE INTO ") + table_name(table) + " (cle, valeur) VALUES (?, ?)");
   insert.bind(1, cle).bind(2, valeur.dump());
   insert.run();

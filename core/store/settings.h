@@ -12,7 +12,8 @@ namespace domelia::store {
 
 enum class KeyValueTable { parametres, meta };
 
-// Inside the caller's transaction. A stored value that no longer parses reads as absent.
+// Inside the caller's transaction. A stored value that no longer parses reads as absent. `meta`
+// "tombstones_sync" reads the deletion markers and cannot be written here.
 std::optional<nlohmann::json> read_value(Database& db, KeyValueTable table, std::string_view cle);
 void write_value(Database& db, KeyValueTable table, std::string_view cle, const nlohmann::json& valeur);
 

@@ -1,38 +1,47 @@
 #pragma once
 // The principal installation's store: one SQLite file holding accounts, settings, the journal, internal
-// values, training results and the five module tables. Every operation holds the store's lock and runs
-// in one transaction, so operations never interleave and a failure leaves nothing half-written.
+// values, training results, deletion markers and the five module tables. Every operation holds the
+// store's lock and is all or nothing, so operations never interleave and a failure leaves nothing
+// half-written. One Store owns its file for the life of the process.
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "core/store/database.h"
 
 namespace domelia::store {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
 class Store {
  public:
-  // Opens the file, creating the schema on first start. Throws StoreError with a French sentence.
+  // Opens the file, creating the schema on first start and bringing an older one up to date.
+  // Throws StoreError with a French sentence.
   static std::unique_ptr<Store> open(const std::filesystem::path& file, Clock clock = {});
+  ~Store();
 
-  // Runs `work(Database&)` in one write transaction; any exception rolls everything back and is rethrown.
+  // Runs `work(Database&)` as one write: everything it did is committed, or, when it throws, nothing,
+  // and the exception comes back here. Writes arriving together from several threads share one commit
+  // (one sync of the log); each is undone alone when it fails, and each caller gets its own answer only
+  // once the commit is on disk.
   template <class Work>
   auto write(Work&& work) -> decltype(work(std::declval<Database&>())) {
-    std::lock_guard lock(mutex_);
-    Transaction transaction(*db_, "BEGIN IMMEDIATE");
-    if constexpr (std::is_void_v<decltype(work(*db_))>) {
-      work(*db_);
-      transaction.commit();
+    using Result = decltype(work(std::declval<Database&>()));
+    if constexpr (std::is_void_v<Result>) {
+      run_write([&](Database& db) { work(db); });
     } else {
-      auto result = work(*db_);
-      transaction.commit();
-      return result;
+      std::optional<Result> result;
+      run_write([&](Database& db) { result.emplace(work(db)); });
+      return std::move(*result);
     }
   }
 
@@ -40,11 +49,15 @@ class Store {
   template <class Work>
   auto read(Work&& work) -> decltype(work(std::declval<Database&>())) {
     std::lock_guard lock(mutex_);
-    Transaction transaction(*db_, "BEGIN");
+    Transaction transaction(open_database(), "BEGIN");
     return work(*db_);
   }
 
   std::chrono::system_clock::time_point now() const { return clock_(); }
+
+  // Waits for the write under way, folds the write-ahead log into the file and closes it. Later
+  // operations fail with a French sentence. For the program's stop; calling it twice is harmless.
+  void close();
 
  private:
   class Transaction {
@@ -58,11 +71,26 @@ class Store {
     bool open_ = true;
   };
 
-  Store(std::unique_ptr<Database> db, Clock clock) : db_(std::move(db)), clock_(std::move(clock)) {}
+  struct PendingWrite {
+    const std::function<void(Database&)>* work;
+    std::exception_ptr error;
+    bool done = false;
+  };
 
-  std::mutex mutex_;
+  Store(std::unique_ptr<Database> db, Clock clock) : db_(std::move(db)), clock_(std::move(clock)) {}
+  Database& open_database();
+  void run_write(const std::function<void(Database&)>& work);
+  void commit_group(std::vector<PendingWrite*> group);
+
+  std::mutex mutex_;  // the store's lock: held for every transaction
   std::unique_ptr<Database> db_;
   Clock clock_;
+
+  // Writers waiting for a commit; the first to find no commit under way runs every waiting write.
+  std::mutex queue_mutex_;
+  std::condition_variable queue_changed_;
+  std::deque<PendingWrite*> queue_;
+  bool committing_ = false;
 };
 
 }  // namespace domelia::store

@@ -3,7 +3,6 @@
 #include "core/catalogue/catalogue.h"
 #include "core/journal/journal.h"
 #include "core/store/module_rows.h"
-#include "core/store/settings.h"
 
 namespace domelia::store {
 
@@ -11,15 +10,35 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kMetaKey = "tombstones_sync";
+// The meta key under which version 1 kept the whole list as one value.
+constexpr const char* kListKey = "tombstones_sync";
 
-std::string key_of(const json& entry) {
-  return entry.at("table").get<std::string>() + "|" + entry.at("id").get<std::string>();
+// How many rows the table holds, kept by the connection so that a delete never counts them.
+struct TombstoneCount {
+  std::int64_t rows = 0;
+};
+
+TombstoneCount& count(Database& db) {
+  if (auto* known = db.remembered<TombstoneCount>()) return *known;
+  auto query = db.prepare("SELECT COUNT(*) FROM tombstones_sync");
+  query.step();
+  return db.remember(TombstoneCount{query.integer(0)});
 }
 
 std::string text_member(const json& entry, const char* name) {
   auto it = entry.find(name);
   return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void require_list(const json& list) {
+  if (!list.is_array()) throw StoreError("La liste des marques de suppression doit être une liste.");
+}
+
+void merge_into(Database& db, const json& list) {
+  for (const auto& entry : list) {
+    if (auto checked = checked_tombstone(entry)) set_tombstone(db, *checked);
+  }
+  cut_tombstones(db);
 }
 
 }  // namespace
@@ -35,75 +54,84 @@ std::optional<json> checked_tombstone(const json& entry) {
               {"deleted_by", text_member(entry, "deleted_by")}};
 }
 
-TombstoneList TombstoneList::load(Database& db) {
-  TombstoneList list;
-  auto stored = read_value(db, KeyValueTable::meta, kMetaKey);
-  if (stored && stored->is_array()) {
-    for (const auto& entry : *stored) {
-      if (auto checked = checked_tombstone(entry)) list.set(*checked);
-    }
+json load_tombstones(Database& db) {
+  json list = json::array();
+  auto rows = db.prepare("SELECT \"table\", id, deleted_at, deleted_by FROM tombstones_sync ORDER BY position");
+  while (rows.step()) {
+    auto table = rows.text(0);
+    auto id = rows.text(1);
+    if (id.empty() || !catalogue::is_module_table(table)) continue;
+    list.push_back({{"table", std::move(table)}, {"id", std::move(id)}, {"deleted_at", rows.text(2)},
+                    {"deleted_by", rows.text(3)}});
   }
   return list;
 }
 
-void TombstoneList::set(const json& entry) {
-  const auto key = key_of(entry);
-  auto it = index_.find(key);
-  if (it != index_.end()) {
-    entries_[it->second] = entry;
-  } else {
-    index_.emplace(key, entries_.size());
-    entries_.push_back(entry);
-  }
+void set_tombstone(Database& db, const json& checked) {
+  const auto& table = checked.at("table").get_ref<const std::string&>();
+  const auto& id = checked.at("id").get_ref<const std::string&>();
+  const auto& at = checked.at("deleted_at").get_ref<const std::string&>();
+  const auto& by = checked.at("deleted_by").get_ref<const std::string&>();
+  // Updating in place keeps the row's position, which is its place in the list.
+  auto update = db.prepare("UPDATE tombstones_sync SET deleted_at = ?, deleted_by = ? WHERE \"table\" = ? AND id = ?");
+  update.bind(1, at).bind(2, by).bind(3, table).bind(4, id);
+  update.run();
+  if (db.changes() > 0) return;
+  auto& known = count(db);
+  // A new position is always above every existing one: the marker goes to the end of the list.
+  auto insert = db.prepare("INSERT INTO tombstones_sync (\"table\", id, deleted_at, deleted_by) VALUES (?, ?, ?, ?)");
+  insert.bind(1, table).bind(2, id).bind(3, at).bind(4, by);
+  insert.run();
+  ++known.rows;
 }
 
-bool TombstoneList::remove(const std::string& table, const std::string& id) {
-  auto it = index_.find(table + "|" + id);
-  if (it == index_.end()) return false;
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
-  reindex();
+bool remove_tombstone(Database& db, const std::string& table, const std::string& id) {
+  auto remove = db.prepare("DELETE FROM tombstones_sync WHERE \"table\" = ? AND id = ?");
+  remove.bind(1, table).bind(2, id);
+  remove.run();
+  if (db.changes() == 0) return false;
+  if (auto* known = db.remembered<TombstoneCount>()) --known->rows;
   return true;
 }
 
-void TombstoneList::cut() {
-  if (entries_.size() <= kTombstoneLimit) return;
-  entries_.erase(entries_.begin(), entries_.end() - static_cast<std::ptrdiff_t>(kTombstoneLimit));
-  reindex();
+void cut_tombstones(Database& db) {
+  auto& known = count(db);
+  const auto excess = known.rows - static_cast<std::int64_t>(kTombstoneLimit);
+  if (excess <= 0) return;
+  auto cut = db.prepare(
+      "DELETE FROM tombstones_sync WHERE position IN (SELECT position FROM tombstones_sync ORDER BY position LIMIT ?)");
+  cut.bind(1, excess);
+  cut.run();
+  known.rows -= db.changes();
 }
 
-void TombstoneList::reindex() {
-  index_.clear();
-  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(key_of(entries_[i]), i);
+void create_tombstone_rows(Database& db) {
+  db.exec("CREATE TABLE IF NOT EXISTS tombstones_sync (position INTEGER PRIMARY KEY, \"table\" TEXT NOT NULL, "
+          "id TEXT NOT NULL, deleted_at TEXT NOT NULL, deleted_by TEXT NOT NULL, UNIQUE (\"table\", id))");
 }
 
-void TombstoneList::save(Database& db) const { write_value(db, KeyValueTable::meta, kMetaKey, json(entries_)); }
+void move_tombstone_list_into_rows(Database& db) {
+  json stored;
+  {
+    auto query = db.prepare("SELECT valeur FROM meta WHERE cle = ?");
+    query.bind(1, kListKey);
+    if (query.step()) stored = json::parse(query.text(0), nullptr, false);
+  }
+  if (stored.is_array()) merge_into(db, stored);
+  auto remove = db.prepare("DELETE FROM meta WHERE cle = ?");
+  remove.bind(1, kListKey);
+  remove.run();
+}
 
 json read_tombstones(Store& store) {
-  return store.read([](Database& db) { return json(TombstoneList::load(db).entries()); });
+  return store.read([](Database& db) { return load_tombstones(db); });
 }
-
-namespace {
-
-void merge_into(Database& db, TombstoneList& stored, const json& list) {
-  for (const auto& entry : list) {
-    if (auto checked = checked_tombstone(entry)) stored.set(*checked);
-  }
-  stored.cut();
-  stored.save(db);
-}
-
-void require_list(const json& list) {
-  if (!list.is_array()) throw StoreError("La liste des marques de suppression doit être une liste.");
-}
-
-}  // namespace
 
 json merge_tombstones(Store& store, const json& list) {
   require_list(list);
   return store.write([&](Database& db) {
-    auto stored = TombstoneList::load(db);
-    merge_into(db, stored, list);
-    return json(stored.entries());
+    merge_into(db, list);
+    return load_tombstones(db);
   });
 }
 
@@ -119,8 +147,7 @@ std::size_t apply_tombstones(Store& store, const json& list, const std::string& 
       if (delete_row(db, module_for_table(checked->at("table").get<std::string>()), checked->at("id").get<std::string>()))
         ++deleted;
     }
-    auto stored = TombstoneList::load(db);
-    merge_into(db, stored, list);
+    merge_into(db, list);
     if (deleted > 0) journal::append(db, store.now(), user, "SYNC_TOMBSTONES", "sync_locale", "nb=" + std::to_string(deleted));
     return deleted;
   });

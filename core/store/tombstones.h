@@ -1,9 +1,10 @@
 #pragma once
-// Deletion markers kept for the sync package: one list under `meta` "tombstones_sync", oldest first,
-// unique by (table, id), never longer than kTombstoneLimit.
+// Deletion markers kept for the sync package: rows of the table `tombstones_sync` in insertion order
+// (oldest first), unique by (table, id), never more than kTombstoneLimit after a change. A marker
+// set again keeps its place with its new values. Rows read back as the list the sync package carries.
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,27 +15,24 @@ namespace domelia::store {
 
 inline constexpr std::size_t kTombstoneLimit = 2000;
 
-class TombstoneList {
- public:
-  // The stored list; a stored value that is not a list, and entries that are not well-formed, read as none.
-  static TombstoneList load(Database& db);
-  // Sets the entry under its (table, id): replaced in place when present, appended otherwise.
-  void set(const nlohmann::json& entry);
-  bool remove(const std::string& table, const std::string& id);
-  // Keeps the last kTombstoneLimit entries.
-  void cut();
-  void save(Database& db) const;
-  const std::vector<nlohmann::json>& entries() const { return entries_; }
-
- private:
-  void reindex();
-  std::vector<nlohmann::json> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
-};
-
 // A tombstone arriving from outside, reduced to its four members; nothing when its table is not a
 // module table or its id is empty.
 std::optional<nlohmann::json> checked_tombstone(const nlohmann::json& entry);
+
+// Row access, inside the caller's transaction.
+// The markers in list order; rows naming a table outside the five modules are left out.
+nlohmann::json load_tombstones(Database& db);
+// Sets the marker of (table, id): its values change in place when present, it is appended otherwise.
+void set_tombstone(Database& db, const nlohmann::json& checked);
+// Removes the marker of (table, id); true when there was one.
+bool remove_tombstone(Database& db, const std::string& table, const std::string& id);
+// Keeps the last kTombstoneLimit markers.
+void cut_tombstones(Database& db);
+
+// Schema steps: the table, and the move of a list stored by an earlier version (a value that is not a
+// list counts as none; entries that are not well-formed are dropped, as the list always read them).
+void create_tombstone_rows(Database& db);
+void move_tombstone_list_into_rows(Database& db);
 
 nlohmann::json read_tombstones(Store& store);
 // Merges the list into the stored one (then cut to the limit) and returns the stored list.

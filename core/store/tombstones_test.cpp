@@ -38,12 +38,64 @@ TEST_F(Tombstones, MergeReplacesInPlaceAppendsNewAndDropsMalformed) {
   EXPECT_EQ(store::read_tombstones(*t.store), merged);
 }
 
-TEST_F(Tombstones, AStoredValueThatIsNotAListReadsAsEmpty) {
-  store::write_setting(*t.store, store::KeyValueTable::meta, "tombstones_sync", json{{"oups", 1}});
-  EXPECT_EQ(store::read_tombstones(*t.store), json::array());
-  testkit::raw_sql(t.file(), "UPDATE meta SET valeur = 'pas du json' WHERE cle = 'tombstones_sync'");
-  EXPECT_EQ(store::read_tombstones(*t.store), json::array());
-  EXPECT_EQ(store::delete_records(*t.store, "menus_repas", {"a"}, "awa"), 1u);
+// Rewrites the file as the previous version kept it: the whole list as one `meta` value.
+void make_version_1(testkit::TempStore& t, const std::optional<std::string>& stored_list) {
+  t.store.reset();
+  std::string sql = "DROP TABLE tombstones_sync; PRAGMA user_version = 1;";
+  if (stored_list) {
+    std::string quoted;
+    for (char c : *stored_list) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    sql += "INSERT INTO meta (cle, valeur) VALUES ('tombstones_sync', '" + quoted + "');";
+  }
+  testkit::raw_sql(t.file(), sql);
+  t.reopen();
+}
+
+TEST_F(Tombstones, FirstStartMovesTheStoredListIntoRows) {
+  json long_list = json::array();
+  for (int i = 0; i < 2005; ++i) long_list.push_back(tomb("menus_repas", "m" + std::to_string(i)));
+  const json kept = [&] {
+    json last = json::array();
+    for (int i = 5; i < 2005; ++i) last.push_back(long_list[i]);
+    return last;
+  }();
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;
+    json expected;
+  };
+  const std::vector<Case> cases = {
+      {"a list, with a repeated key, a foreign table and a malformed entry",
+       json::array({tomb("menus_repas", "a"), tomb("budget_foyer", "b"), tomb("comptes", "c"),
+                    tomb("menus_repas", "a", "2026-02-02T00:00:00.000Z"), json("x")})
+           .dump(),
+       json::array({tomb("menus_repas", "a", "2026-02-02T00:00:00.000Z"), tomb("budget_foyer", "b")})},
+      {"longer than the limit", long_list.dump(), kept},
+      {"an object", json{{"oups", 1}}.dump(), json::array()},
+      {"not JSON", "pas du json", json::array()},
+      {"nothing stored", std::nullopt, json::array()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempStore f;
+    make_version_1(f, c.stored);
+    EXPECT_EQ(store::read_tombstones(*f.store), c.expected);
+    EXPECT_EQ(store::read_setting(*f.store, store::KeyValueTable::meta, "tombstones_sync"), c.expected)
+        << "read under its internal name, the list is the rows";
+    f.reopen();  // the move happens once
+    EXPECT_EQ(store::read_tombstones(*f.store), c.expected);
+    EXPECT_EQ(store::delete_records(*f.store, "menus_repas", {"neuf"}, "awa"), 1u);
+    EXPECT_EQ(store::read_tombstones(*f.store).back()["id"], "neuf");
+  }
+}
+
+TEST_F(Tombstones, RowsOutsideTheFiveTablesAreIgnoredAndTheListIsNotWrittenByName) {
+  store::merge_tombstones(*t.store, json::array({tomb("menus_repas", "a")}));
+  testkit::raw_sql(t.file(), "INSERT INTO tombstones_sync (\"table\", id, deleted_at, deleted_by) VALUES "
+                             "('comptes', 'x', '', ''), ('menus_repas', '', '', '')");
+  EXPECT_EQ(store::read_tombstones(*t.store), json::array({tomb("menus_repas", "a")}));
+  EXPECT_THROW(store::write_setting(*t.store, store::KeyValueTable::meta, "tombstones_sync", json::array()),
+               store::StoreError);
   EXPECT_EQ(store::read_tombstones(*t.store).size(), 1u);
 }
 

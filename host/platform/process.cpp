@@ -18,7 +18,7 @@ std::optional<std::string> start_detached(const std::string& program, const std:
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  // The opened program must not inherit the signals this process blocks (Ctrl-C in browser mode).
+  // The opened program starts with no signal blocked, whatever the calling thread blocks.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
