@@ -9,7 +9,7 @@ const banc = preparerBanc();
 
 async function provisions(): Promise<Page> {
   const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 800 } });
-  await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Provisions', exact: true }).click();
+  await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Courses, provisions et stocks' }).click();
   await page.locator('.tavrim-tableau tbody tr').first().waitFor();
   return page;
 }
