@@ -1,9 +1,9 @@
 // Keyboard, focus and readable lists in Chromium against the real program: dialogs that keep the
 // focus, amount fields that replace what they show, columns that fit their content, and an axe scan.
-import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { commande, pageDeverrouillee, preparerBanc } from './programme';
+import { analyser } from './accessibilite';
 
 const banc = preparerBanc();
 type Enr = Record<string, unknown>;
@@ -13,7 +13,6 @@ const BUREAU = { width: 1280, height: 800 };
 const TELEPHONE = { width: 390, height: 800 };
 const ETROIT = { width: 360, height: 740 };
 const PROVISIONS = 'Courses, provisions et stocks';
-const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 async function ouvrir(taille: Taille, options: { tactile?: boolean } = {}): Promise<Page> {
   const contexte = { viewport: taille, hasTouch: !!options.tactile, isMobile: !!options.tactile };
@@ -325,18 +324,6 @@ describe('list columns', () => {
     await page.close();
   });
 });
-
-async function analyser(page: Page, ou: string): Promise<string[]> {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE });
-  const violations = await page.evaluate(async () => {
-    const axe = (window as unknown as { axe: { run(c: Document, o: object): Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe;
-    const r = await axe.run(document, { resultTypes: ['violations'] });
-    return r.violations.map((v) => ({ id: v.id, impact: v.impact, cibles: v.nodes.slice(0, 3).map((n) => n.target.join(' ')) }));
-  });
-  return violations
-    .filter((v) => v.impact === 'serious' || v.impact === 'critical' || v.id === 'empty-table-header')
-    .map((v) => `${ou}: ${v.id} (${v.impact}) ${v.cibles.join(' | ')}`);
-}
 
 describe('accessibility scan', () => {
   it.each([BUREAU, TELEPHONE])('finds nothing serious on the dashboard, a list, a form and each dialog (%o)', async (taille) => {

@@ -63,8 +63,9 @@ describe('encrypted backup', () => {
     expect(contenu.menus_repas).toEqual(stockes);
   });
 
-  it('refuses a short passphrase in the dialog, then restores with the right one', async () => {
-    const page = await ecranEquipe(banc.programme);
+  it('refuses a short passphrase in the settings dialog, then restores with the right one', async () => {
+    const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 900 } });
+    await page.getByRole('button', { name: 'Paramètres' }).first().click();
     await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
     const dialogue = page.getByRole('dialog', { name: 'Sauvegarde chiffrée AES-256-GCM' });
     await dialogue.getByLabel('Phrase secrète *').fill('abcde');
@@ -87,6 +88,7 @@ describe('encrypted backup', () => {
     await dialogue.getByLabel('Phrase secrète *').fill('abcdef');
     await dialogue.getByRole('button', { name: 'Déchiffrer et restaurer' }).click();
     await page.getByText(/^Sauvegarde restaurée : 5 module\(s\), \d+ fiche\(s\)\.$/).waitFor();
+    await expect.poll(() => dialogue.count()).toBe(0);
     await page.close();
   });
 });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { IDENTITE_APPLICATION } from '../lib/identite';
 import { CATALOGUE, trouverModule } from '../core/catalogue';
 import { sourcePrincipale } from '../data/principal';
@@ -6,6 +6,7 @@ import type { SourceDonnees } from '../data/source';
 import { invoquer, pontPresent, quandSessionPerdue } from '../lib/hote';
 import { structureDepuis, structureParDefaut, type ProfilStructure } from '../lib/montant';
 import { lireTheme, appliquerTheme, type Theme } from '../lib/theme';
+import { appliquerAffichage, lireAffichage, type AffichageFormulaire } from '../lib/affichage';
 import { libelleRole, permissionsDuRole } from '../security/permissions';
 import { Assistant } from '../security/Assistant';
 import { EcranVerrouillage } from '../security/EcranVerrouillage';
@@ -23,12 +24,25 @@ import { cibleRetour, empiler, navigationRefusee, type Emplacement } from './nav
 import { EcranJournal, type EntreeJournal, type Verification } from './EcranJournal';
 import { EnteteReduite, Shell } from './Shell';
 import { TableauDeBord } from './TableauDeBord';
+import { BoutonsSauvegarde } from '../sync/BoutonsSauvegarde';
 import { EcranEquipe } from '../sync/EcranEquipe';
 import { ModaleConflitsSync } from '../sync/ModaleConflitsSync';
 import type { EntreeConflit } from '../sync/conflits';
+import { EcranParametres, type Resultat } from './parametres/EcranParametres';
+import { messageEffaces, messageGeneres } from './parametres/profil';
 import './shell.css';
 
 const local = <T,>(commande: string, args: Record<string, unknown> = {}) => invoquer<T>(commande, args, 'local');
+const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+/** Runs a core command and turns its answer or its refusal into the message of a screen. */
+async function resultat<T>(commande: Promise<T>, message: (v: T) => string): Promise<Resultat> {
+  try {
+    return { ok: true, message: message(await commande) };
+  } catch (e) {
+    return { ok: false, message: texteErreur(e) };
+  }
+}
 
 export function App() {
   const source: SourceDonnees = useMemo(() => sourcePrincipale(), []);
@@ -63,6 +77,9 @@ export function App() {
   const [ouverture, setOuverture] = useState(0);
   const disposition = useDisposition();
   const permissions = permissionsDuRole(compte?.role);
+  // Before anyone logs in (and while locked) the device's own choices apply.
+  const idCompte = compte && !verrouille && compte.id ? compte.id : undefined;
+  const [affichage, setAffichage] = useState<AffichageFormulaire>(() => lireAffichage(disposition.telephone));
 
   const compterMaintenant = useCallback(
     () => source.compter().then(setCompteurs, () => undefined),
@@ -84,6 +101,7 @@ export function App() {
     setCompteurs(null);
     await compterMaintenant();
     pile.current = [];
+    setTheme(lireTheme(c.id));
     setCompte(c);
     setFormulaireModifie(false);
     setVueModule('liste');
@@ -151,7 +169,12 @@ export function App() {
     })();
   }, []);
 
-  useEffect(() => appliquerTheme(theme), [theme]);
+  // Applied with the drawing, so that an account never shows for a moment in another's theme.
+  useLayoutEffect(() => appliquerTheme(theme, idCompte), [theme, idCompte]);
+  // Each account keeps its own display settings, and each layout its own pair.
+  useLayoutEffect(() => {
+    setAffichage(appliquerAffichage(lireAffichage(disposition.telephone, idCompte), disposition.telephone, idCompte));
+  }, [disposition.telephone, idCompte]);
 
   const fermerPanneaux = () => {
     setPanneauModules(false);
@@ -289,6 +312,11 @@ export function App() {
     );
 
   const module = trouverModule(moduleSelectionne) ?? CATALOGUE[0];
+  const chargerExemples = () =>
+    resultat(local<number>('charger_exemples'), (n) => {
+      rafraichirCompteurs();
+      return messageGeneres(n);
+    });
   return (
     <Shell
       ecran={ecran}
@@ -344,15 +372,7 @@ export function App() {
           permissions={permissions}
           secondaire={source.secondaire}
           telephone={disposition.telephone}
-          chargerExemples={async () => {
-            try {
-              const n = await local<number>('charger_exemples');
-              rafraichirCompteurs();
-              return { ok: true, message: `${n} exemples créés.` };
-            } catch (e) {
-              return { ok: false, message: e instanceof Error ? e.message : String(e) };
-            }
-          }}
+          chargerExemples={chargerExemples}
           onOuvrirModule={ouvrirModule}
           onOuvrirAide={() => naviguer('aide')}
         />
@@ -374,16 +394,44 @@ export function App() {
           onDemarrerFormation={() => changerFormation(true)}
         />
       )}
+      {ecran === 'parametres' && permissions.peutGererParametres && !source.secondaire && (
+        <EcranParametres
+          structure={structure}
+          telephone={disposition.telephone}
+          affichage={affichage}
+          enregistrerStructure={(profil, message) =>
+            resultat(local('enregistrer_structure', { structure: profil }), () => {
+              setStructure(profil);
+              return message;
+            })
+          }
+          onAffichage={(valeurs, personnalise) =>
+            setAffichage(appliquerAffichage(valeurs, disposition.telephone, idCompte, personnalise))
+          }
+          genererExemples={chargerExemples}
+          effacerExemples={() =>
+            resultat(local<number>('effacer_exemples'), (n) => {
+              rafraichirCompteurs();
+              return messageEffaces(n);
+            })
+          }
+          sauvegardes={
+            <BoutonsSauvegarde
+              onRestauree={(s) => {
+                // The profile in use becomes the default one overlaid with what the backup held.
+                if (s) setStructure(structureDepuis(s));
+                rafraichirCompteurs();
+              }}
+            />
+          }
+        />
+      )}
       {ecran === 'equipe' && permissions.peutGererEquipe && !source.secondaire && (
         <EcranEquipe
           message={messageEquipe}
           onMessage={setMessageEquipe}
           onConflits={(entrees) => setConflits((avant) => [...avant, ...entrees])}
           onDonneesChangees={rafraichirCompteurs}
-          onStructureRestauree={(s) => {
-            // The profile in use becomes the default one overlaid with what the backup held.
-            if (s) setStructure(structureDepuis(s));
-          }}
         />
       )}
       {conflits.length > 0 && (

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { formaterMontant, paysParCode, structureDepuis } from './montant';
+import { avecPays } from '../app/parametres/profil';
 
 describe('amount format', () => {
   it.each([
@@ -12,6 +13,12 @@ describe('amount format', () => {
     ['abc', 'FCFA', '0 FCFA'],
     [null, 'FCFA', '0 FCFA'],
     [Number.NaN, 'FCFA', '0 FCFA'],
+    [2.5, 'FCFA', '3 FCFA'],
+    ['', 'FCFA', '0 FCFA'],
+    [45000, 'CDF', '45 000 CDF'],
+    [-1234567.5, 'CDF', '-1 234 567 CDF'],
+    [100, 'FCFA', '100 FCFA'],
+    [1000, 'FCFA', '1 000 FCFA'],
   ])('%j %s → %s', (v, devise, attendu) => expect(formaterMontant(v, devise)).toBe(attendu));
 });
 
@@ -21,5 +28,12 @@ describe('countries and profile', () => {
     expect(paysParCode('CD').deviseAffichee).toBe('CDF');
     expect(structureDepuis({ nomOrganisme: 'Famille Mbemba' }).villeSignature).toBe('Brazzaville');
     expect(structureDepuis('pas un objet').nomOrganisme).toBe('Mon Entreprise');
+  });
+
+  it('choosing a country sets its currency and rewrites the mentions', () => {
+    const rdc = avecPays(structureDepuis({ nomOrganisme: 'Famille Ilunga' }), 'CD');
+    expect([rdc.paysCode, rdc.devise, rdc.mentionsDroite]).toEqual(['CD', 'CDF', 'République démocratique du Congo\nDevise : CDF (CDF)']);
+    expect(avecPays(rdc, 'SN').mentionsDroite).toBe('Sénégal\nDevise : FCFA (XOF)');
+    expect(rdc.nomOrganisme).toBe('Famille Ilunga');
   });
 });

@@ -1,9 +1,8 @@
 // The Team screen (owner only). Its first frame: the Sync package and the message line that also
-// reports resolved conflicts; the backup buttons sit here until the settings screen hosts them.
+// reports resolved conflicts.
 import { useRef, useState } from 'preact/hooks';
 import { Icone } from '../lib/icones';
 import { texteErreur } from '../lib/fichiers';
-import { BoutonsSauvegarde } from './BoutonsSauvegarde';
 import { messageExportPaquet } from './conflits';
 import {
   choisirFichierTexte,
@@ -24,7 +23,6 @@ export interface ProprietesEcranEquipe {
   onMessage(texte: string): void;
   onConflits(entrees: EntreeConflit[]): void;
   onDonneesChangees(): void;
-  onStructureRestauree(structure: Record<string, unknown> | null): void;
 }
 
 export function EcranEquipe(p: ProprietesEcranEquipe) {
@@ -76,8 +74,6 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
           <button type="button" class="tavrim-bouton" onClick={() => p.onMessage('')}>Fermer</button>
         </div>
       )}
-      <h3 class="tavrim-carte-titre">Sauvegardes chiffrées</h3>
-      <BoutonsSauvegarde appeler={appeler} onRestauree={(s) => { p.onStructureRestauree(s); p.onDonneesChangees(); }} />
     </section>
   );
 }
