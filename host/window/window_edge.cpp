@@ -47,6 +47,24 @@ fs::path edge_program() {
 }
 
 std::wstring quoted(const std::wstring& arg) { return L"\"" + arg + L"\""; }
+
+// An Edge already running on this profile (a second start of the program) would take the window
+// over and let the Edge we start end at once. Edge holds its profile's lockfile open while it runs.
+bool profile_in_use(const fs::path& profile) {
+  HANDLE lock = CreateFileW((profile / L"lockfile").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (lock != INVALID_HANDLE_VALUE) {
+    CloseHandle(lock);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Started from the Start menu, the program has a console of its own that nobody reads: it goes, so
+// that only the window shows. Started from a terminal, the console is shared and stays (Ctrl-C).
+void leave_own_console() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+}
 }  // namespace
 
 bool available() { return !edge_program().empty(); }
@@ -57,6 +75,12 @@ std::optional<std::string> run(const WindowConfig& config, const WindowProbe* pr
   fs::path edge = edge_program();
   if (edge.empty()) return std::string("Microsoft Edge est introuvable");
   fs::path profile = config.data_directory.empty() ? fs::path() : fs::path(widen(config.data_directory)) / L"edge";
+  // A second window gets a profile of its own for its lifetime (its storage starts empty).
+  fs::path spare;
+  if (!profile.empty() && profile_in_use(profile)) {
+    spare = profile.parent_path() / (L"edge-" + std::to_wstring(GetCurrentProcessId()));
+    profile = spare;
+  }
   // None of these values holds a quote: the URL is our loopback address with a hexadecimal token.
   std::wstring line = quoted(edge.wstring()) + L" " + quoted(L"--app=" + widen(config.url)) +
                       L" --window-size=" + std::to_wstring(config.width) + L"," + std::to_wstring(config.height) +
@@ -69,8 +93,13 @@ std::optional<std::string> run(const WindowConfig& config, const WindowProbe* pr
     return "Edge n'a pas pu démarrer : " + platform::windows::error_text(GetLastError());
   }
   CloseHandle(info.hThread);
+  leave_own_console();
   WaitForSingleObject(info.hProcess, INFINITE);
   CloseHandle(info.hProcess);
+  if (!spare.empty()) {
+    std::error_code ignored;
+    fs::remove_all(spare, ignored);
+  }
   return std::nullopt;
 }
 
