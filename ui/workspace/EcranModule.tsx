@@ -8,6 +8,7 @@ import { chargerModule } from './chargement';
 import { colonnesTelephone } from './colonnesTelephone';
 import type { ProprietesEcranModule, VueModule } from './contexte';
 import { DialogueSuppression } from './DialogueSuppression';
+import { useDocumentsModule } from './documents';
 import { FeuilleActions } from './FeuilleActions';
 import type { PoigneeFormulaire } from './formulaire/contrat';
 import { FormulaireEnregistrement } from './formulaire/FormulaireEnregistrement';
@@ -85,6 +86,9 @@ export function EcranModule(props: ProprietesEcranModule) {
   const selection = useSelection(affichees);
 
   const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
+  const documents = useDocumentsModule(module, props.structure, informer);
+  // The ticked records in the list's order, including those a filter hides now.
+  const selectionnees = () => triees.map((e) => e.enr).filter((enr) => selection.ids.has(String(enr.id)));
 
   const recharger = useCallback(async () => {
     const numero = ++numeroChargement.current;
@@ -302,6 +306,9 @@ export function EcranModule(props: ProprietesEcranModule) {
           onModifier={(enr) => ouvrirFormulaire(enr)}
           onActions={setFeuille}
           onSupprimerSelection={() => demanderSuppression([...selection.ids], libelleSelection(selection.ids.size))}
+          documentEnCours={documents.enCours}
+          onExporterSelection={() => void documents.exporterSelection(selectionnees())}
+          onFicheVierge={() => void documents.ficheVierge()}
         />
       )}
       {vue === 'fiche' && fiche && (
@@ -313,6 +320,8 @@ export function EcranModule(props: ProprietesEcranModule) {
           onSupprimer={() => demanderSuppression([String(fiche.id)], `cette fiche (${module.objetCentral})`)}
           onModifier={() => ouvrirFormulaire(fiche)}
           onWhatsApp={() => envoyerWhatsApp(fiche)}
+          documentEnCours={documents.enCours}
+          onExporterPdf={telephone ? undefined : () => void documents.exporterFiche(fiche)}
         />
       )}
       {vue === 'formulaire' && (
