@@ -9,9 +9,9 @@ import { rendreRequete } from './ecrivain';
 import { construireDefinition, type DefinitionPage } from './page';
 import { orientationDe } from './preferences';
 import { nomFichierVierge, requeteVierge } from './requete';
-import { libelleOrientation, type Orientation, type RequeteDocument } from './types';
+import { PREFIXE_ERREUR_EXPORT, type Orientation, type RequeteDocument } from './types';
 
-export const PREFIXE_ERREUR_EXPORT = 'Erreur export PDF : ';
+export { messageAvecOrientation, PREFIXE_ERREUR_EXPORT } from './types';
 
 export type ResultatGeneration =
   | { ok: true; base64: string; definition: DefinitionPage }
@@ -23,10 +23,6 @@ export interface ResultatExport {
   message: string;
   definition?: DefinitionPage;
 }
-
-/** The module's message after a save: the saver's words and the orientation used. */
-export const messageAvecOrientation = (message: string, orientation: Orientation): string =>
-  `${message} (${libelleOrientation(orientation)})`;
 
 // ---- Images: the writer takes PNG and JPEG only ----
 

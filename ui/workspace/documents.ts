@@ -3,16 +3,13 @@ import { useRef, useState } from 'preact/hooks';
 import type { DefinitionModule, Enregistrement } from '../core/catalogue';
 import type { ProfilStructure } from '../lib/montant';
 import { texteErreur } from '../lib/fichiers';
-import {
-  exporterFicheVierge,
-  exporterPdf,
-  messageAvecOrientation,
-  PREFIXE_ERREUR_EXPORT,
-  type ResultatExport,
-} from '../documents/pdf';
+import type { ResultatExport } from '../documents/pdf';
 import { definirOrientation, dispositionDe, orientationDe } from '../documents/preferences';
 import { assemblerRequete, nomFichierExport } from '../documents/requete';
-import type { Orientation, TypeDocument } from '../documents/types';
+import { messageAvecOrientation, PREFIXE_ERREUR_EXPORT, type Orientation, type TypeDocument } from '../documents/types';
+
+// The builder and its writer are fetched with the first document, not with the screen.
+const pdf = () => import('../documents/pdf');
 
 export interface DocumentsModule {
   orientationListe: Orientation;
@@ -90,20 +87,22 @@ export function useDocumentsModule(
     exporterSelection: (enregistrements) => {
       const o = orientationListe;
       return produire(
-        () => exporterPdf(requete(enregistrements, `${module.nom} — Sélection`, o, 'liste'), nomFichierExport(module.id, o)),
+        async () =>
+          (await pdf()).exporterPdf(requete(enregistrements, `${module.nom} — Sélection`, o, 'liste'), nomFichierExport(module.id, o)),
         o,
       );
     },
     exporterFiche: (enr, ouvrirApres = false) => {
       const o = orientationFiche;
       return produire(
-        () => exporterPdf(requete([enr], module.objetCentral, o, 'fiche'), nomFichierExport(module.id, o), ouvrirApres),
+        async () =>
+          (await pdf()).exporterPdf(requete([enr], module.objetCentral, o, 'fiche'), nomFichierExport(module.id, o), ouvrirApres),
         o,
       );
     },
     ficheVierge: () => {
       const o = orientationVierge();
-      return produire(() => exporterFicheVierge(module, structure, o), o);
+      return produire(async () => (await pdf()).exporterFicheVierge(module, structure, o), o);
     },
   };
 }
