@@ -42,4 +42,29 @@ describe('PDF exports', () => {
     expect(sortie.texte).toContain('A4 Portrait · Page 1 sur 1');
     await page.close();
   }, 90_000);
+
+  it('redraws a WebP logo of the household profile as PNG inside the document', async () => {
+    const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 800 } });
+    const webp = await page.evaluate(() => {
+      const toile = document.createElement('canvas');
+      toile.width = 40;
+      toile.height = 20;
+      const c = toile.getContext('2d')!;
+      c.fillStyle = '#1D3F91';
+      c.fillRect(0, 0, 40, 20);
+      return toile.toDataURL('image/webp').split(',')[1];
+    });
+    await page.getByRole('button', { name: 'Paramètres' }).first().click();
+    await page.getByLabel('Importer mon logo').setInputFiles({ name: 'logo.webp', mimeType: 'image/webp', buffer: Buffer.from(webp, 'base64') });
+    await page.locator('.tavrim-carte-info span').filter({ hasText: 'Visuel importé' }).waitFor();
+    await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Provisions', exact: true }).click();
+    await page.locator('.tavrim-tableau tbody tr').first().getByRole('button', { name: 'Ouvrir' }).click();
+    await page.getByRole('button', { name: 'Exporter PDF' }).click();
+    const info = page.locator('.tavrim-carte-info span');
+    await info.getByText(/^Fichier enregistré dans : /).waitFor({ timeout: 30_000 });
+    const [, chemin] = /^Fichier enregistré dans : (.+\.pdf) \(/.exec((await info.textContent())!)!;
+    const images = execFileSync('pdfimages', ['-list', chemin], { encoding: 'utf8' }).trim().split('\n').slice(2);
+    expect(images.some((l) => /\s40\s+20\s/.test(l))).toBe(true);
+    await page.close();
+  }, 90_000);
 });
