@@ -9,6 +9,7 @@ import { TOUS } from './liste';
 import { aucunElement, MESSAGES_MODULE } from './messages';
 import type { SelectionListe } from './selection';
 import { TableBureau } from './TableBureau';
+import { OutilsListe } from './OutilsListe';
 import { TableTelephone } from './TableTelephone';
 import type { Tri } from './tri';
 
@@ -37,6 +38,11 @@ export interface ProprietesVueListe {
   onModifier(enr: Enregistrement): void;
   onActions(enr: Enregistrement): void;
   onSupprimerSelection(): void;
+  tiroirOutils: boolean;
+  csvEnCours: boolean;
+  onTiroirOutils(ouvert: boolean): void;
+  onExporterCsv(): void;
+  onImporterCsv(fichier: File): void;
   /** A PDF is being produced. */
   documentEnCours: boolean;
   onExporterSelection(): void;
@@ -102,6 +108,16 @@ export function VueListe(props: ProprietesVueListe) {
           </button>
         )}
       </div>
+      <OutilsListe
+        peutEcrire={permissions.peutEcrire}
+        nombreAffiche={affichees.length}
+        telephone={props.telephone}
+        tiroirOuvert={props.tiroirOutils}
+        enCours={props.csvEnCours}
+        onTiroir={props.onTiroirOutils}
+        onExporter={props.onExporterCsv}
+        onImporter={props.onImporterCsv}
+      />
       {selection.ids.size > 0 && (
         <div class="tavrim-barre-selection">
           <button type="button" class="tavrim-bouton" disabled={props.documentEnCours} onClick={props.onExporterSelection}>
