@@ -31,11 +31,15 @@ export default defineConfig({
   base: '/',
   publicDir: false,
   plugins: [preact(), copierMedias()],
+  // The PDF writer's worker loads the writer itself on demand: it needs module chunks.
+  worker: { format: 'es' },
   build: {
     outDir: join(racine, 'build', 'ui'),
     emptyOutDir: true,
     assetsDir: 'assets',
     sourcemap: false,
     target: 'es2020',
+    // The PDF writer and its fonts (≈ 850 KB each) are separate chunks, fetched with the first document.
+    chunkSizeWarningLimit: 900,
   },
 });

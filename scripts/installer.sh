@@ -8,7 +8,7 @@ paquets=(
   libsqlite3-dev libssl-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev xvfb xauth
-  chromium sqlite3
+  chromium sqlite3 poppler-utils
 )
 # The Windows build (cross-compiled, tested under Wine, packed by NSIS), unless DOMELIA_WINDOWS=0.
 if [ "${DOMELIA_WINDOWS:-1}" != 0 ]; then

@@ -9,6 +9,7 @@ import { chargerModule } from './chargement';
 import { colonnesTelephone } from './colonnesTelephone';
 import type { ProprietesEcranModule, VueModule } from './contexte';
 import { DialogueSuppression } from './DialogueSuppression';
+import { useDocumentsModule } from './documents';
 import { FeuilleActions } from './FeuilleActions';
 import type { PoigneeFormulaire } from './formulaire/contrat';
 import { FormulaireEnregistrement } from './formulaire/FormulaireEnregistrement';
@@ -88,6 +89,9 @@ export function EcranModule(props: ProprietesEcranModule) {
   const selection = useSelection(affichees);
 
   const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
+  const documents = useDocumentsModule(module, props.structure, informer);
+  // The ticked records in the list's order, including those a filter hides now.
+  const selectionnees = () => triees.map((e) => e.enr).filter((enr) => selection.ids.has(String(enr.id)));
 
   const recharger = useCallback(async () => {
     const numero = ++numeroChargement.current;
@@ -334,6 +338,9 @@ export function EcranModule(props: ProprietesEcranModule) {
           onModifier={(enr) => ouvrirFormulaire(enr)}
           onActions={setFeuille}
           onSupprimerSelection={() => demanderSuppression([...selection.ids], libelleSelection(selection.ids.size))}
+          documentEnCours={documents.enCours}
+          onExporterSelection={() => void documents.exporterSelection(selectionnees())}
+          onFicheVierge={() => void documents.ficheVierge()}
           tiroirOutils={tiroirOutils}
           csvEnCours={csvEnCours}
           onTiroirOutils={setTiroirOutils}
@@ -350,6 +357,8 @@ export function EcranModule(props: ProprietesEcranModule) {
           onSupprimer={() => demanderSuppression([String(fiche.id)], `cette fiche (${module.objetCentral})`)}
           onModifier={() => ouvrirFormulaire(fiche)}
           onWhatsApp={() => envoyerWhatsApp(fiche)}
+          documentEnCours={documents.enCours}
+          onExporterPdf={telephone ? undefined : () => void documents.exporterFiche(fiche)}
         />
       )}
       {vue === 'formulaire' && (

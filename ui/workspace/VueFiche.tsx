@@ -13,6 +13,12 @@ export interface ProprietesVueFiche {
   onSupprimer(): void;
   onModifier(): void;
   onWhatsApp(): void;
+  /** A PDF is being produced. */
+  documentEnCours: boolean;
+  /** Saves the record sheet as a PDF file (desktop layout). */
+  onExporterPdf?(): void;
+  /** Opens the record sheet in the A4 viewer (phone layout). */
+  onPdfInterne?(): void;
 }
 
 const LONGUEUR_DEMI_LARGEUR = 26;
@@ -56,6 +62,14 @@ export function VueFiche(props: ProprietesVueFiche) {
         )}
         {permissions.peutEcrire && (
           <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={props.onModifier}>Modifier</button>
+        )}
+        {props.onExporterPdf && (
+          <button type="button" class="tavrim-bouton" disabled={props.documentEnCours} onClick={props.onExporterPdf}>
+            Exporter PDF
+          </button>
+        )}
+        {props.onPdfInterne && (
+          <button type="button" class="tavrim-bouton" onClick={props.onPdfInterne}>PDF interne</button>
         )}
         <button type="button" class="tavrim-bouton" onClick={props.onWhatsApp}>WhatsApp</button>
       </div>

@@ -43,6 +43,10 @@ export interface ProprietesVueListe {
   onTiroirOutils(ouvert: boolean): void;
   onExporterCsv(): void;
   onImporterCsv(fichier: File): void;
+  /** A PDF is being produced. */
+  documentEnCours: boolean;
+  onExporterSelection(): void;
+  onFicheVierge(): void;
 }
 
 export function VueListe(props: ProprietesVueListe) {
@@ -83,6 +87,15 @@ export function VueListe(props: ProprietesVueListe) {
             {(statut.options ?? []).map((o) => <option key={o} value={o}>{o}</option>)}
           </select>
         )}
+        <button
+          type="button"
+          class="tavrim-bouton"
+          title="Fiche de saisie papier à remplir hors de l'ordinateur (PDF A4)"
+          disabled={props.documentEnCours}
+          onClick={props.onFicheVierge}
+        >
+          Fiche vierge
+        </button>
         {permissions.peutEcrire && (
           <button
             type="button"
@@ -105,11 +118,16 @@ export function VueListe(props: ProprietesVueListe) {
         onExporter={props.onExporterCsv}
         onImporter={props.onImporterCsv}
       />
-      {selection.ids.size > 0 && permissions.peutSupprimer && (
+      {selection.ids.size > 0 && (
         <div class="tavrim-barre-selection">
-          <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={props.onSupprimerSelection}>
-            {`Supprimer (${selection.ids.size})`}
+          <button type="button" class="tavrim-bouton" disabled={props.documentEnCours} onClick={props.onExporterSelection}>
+            Exporter PDF sélection
           </button>
+          {permissions.peutSupprimer && (
+            <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={props.onSupprimerSelection}>
+              {`Supprimer (${selection.ids.size})`}
+            </button>
+          )}
         </div>
       )}
       {props.chargement ? (
