@@ -9,6 +9,7 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev xvfb xauth
   chromium sqlite3
+  librsvg2-bin zbar-tools
 )
 command -v node >/dev/null 2>&1 || paquets+=(nodejs npm)
 command -v npm >/dev/null 2>&1 || paquets+=(npm)
