@@ -9,6 +9,7 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev xvfb xauth
   chromium sqlite3 poppler-utils
+  librsvg2-bin zbar-tools
 )
 # The Windows build (cross-compiled, tested under Wine, packed by NSIS), unless DOMELIA_WINDOWS=0.
 if [ "${DOMELIA_WINDOWS:-1}" != 0 ]; then
