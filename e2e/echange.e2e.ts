@@ -23,7 +23,7 @@ async function ecranEquipe(p: Programme): Promise<Page> {
   return page;
 }
 
-const ligneMessage = (page: Page) => page.locator('.tavrim-equipe .tavrim-carte-info span').first();
+const ligneMessage = (page: Page) => page.getByTestId('message-equipe');
 
 /** Exports the package from the Team screen and gives the path of the file written. */
 async function exporterPaquet(page: Page): Promise<{ chemin: string; message: string }> {
