@@ -5,6 +5,7 @@
 // machine slows both alike. Also a cycle where nothing changed (pull only, no snapshot).
 // Usage: partage_bench [rounds=7] [records per module=10000]
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 
 #include "bench/bare_commit.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
 
   const auto& menus = catalogue::modules()[1];
   benchkit::BareCommit bare(folder, record_of(menus, 0).dump());
-  std::vector<double> commits, cycles, idle;
+  std::vector<double> commits, cycles, idle, cpu;
   for (int round = 0; round < rounds; ++round) {
     commits.push_back(bare.once() * 1000);
     {
@@ -90,8 +91,10 @@ int main(int argc, char** argv) {
       }
     }
     auto start = Clock::now();
+    const std::clock_t cpu_start = std::clock();
     partage.cycle();
     cycles.push_back(ms_since(start));
+    cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC);
     start = Clock::now();
     partage.cycle();
     idle.push_back(ms_since(start));
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
   std::printf("records per module %lld (%lld in all), %d rounds\n", static_cast<long long>(per_module),
               static_cast<long long>(per_module * 5), rounds);
   std::printf("cycle with 5 device writes + snapshot: median %.1f ms\n", cycle);
+  std::printf("  of which processor time:              median %.1f ms\n", benchkit::median(cpu));
   std::printf("cycle with nothing new (pull only):    median %.3f ms\n", quiet);
   std::printf("bare SQLite commit:                    median %.3f ms\n", commit);
   std::printf("ratio cycle / bare commit: %.0f\n", commit > 0 ? cycle / commit : 0.0);
