@@ -4,6 +4,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { Icone } from '../lib/icones';
 import { libelleRole } from '../security/permissions';
 import type { Invocateur } from '../sync/echange';
+import './equipe.css';
 import {
   ETAT_PARTAGE_PAR_DEFAUT,
   PERIODE_ETAT_MS,
