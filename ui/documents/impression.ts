@@ -1,3 +1,7 @@
+import { texteErreur } from '../lib/fichiers';
+import { construireModeleImpression } from './modeleImpression';
+import { libelleOrientation, type RequeteDocument } from './types';
+
 // Prints an HTML page through an invisible frame, so that the system dialog shows the document and
 // not the application around it. Where the frame cannot be used, the window itself is printed (the
 // print style sheet then leaves only the screen's content).
@@ -58,4 +62,17 @@ export function lancerImpression(html: string, doc: Document = document): Result
     setTimeout(() => cadre.remove(), DELAI_RETRAIT_MS);
   }, DELAI_IMPRESSION_MS);
   return { ok: true, message: MESSAGE_IMPRESSION_ENVOYEE };
+}
+
+export const PREFIXE_ERREUR_IMPRESSION = 'Erreur impression : ';
+
+/** Prints a document through its print page; the message names the orientation used. Never throws. */
+export function imprimerRequete(requete: RequeteDocument): ResultatImpression {
+  const orientation = requete.orientation ?? 'portrait';
+  try {
+    const r = lancerImpression(construireModeleImpression({ ...requete, orientation }));
+    return { ok: r.ok, message: `${r.message} (${libelleOrientation(orientation)})` };
+  } catch (e) {
+    return { ok: false, message: PREFIXE_ERREUR_IMPRESSION + texteErreur(e) };
+  }
 }

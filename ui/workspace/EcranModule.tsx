@@ -21,6 +21,8 @@ import { useSelection } from './selection';
 import { triApresClic, type Tri } from './tri';
 import { VueFiche } from './VueFiche';
 import { VueListe } from './VueListe';
+import { useDocumentsModule, type TypeApercu } from './documentsModule';
+import { nomFichierPartage, VisualiseurA4 } from '../documents/VisualiseurA4';
 import './workspace.css';
 
 export type { ProprietesEcranModule } from './contexte';
@@ -68,6 +70,8 @@ export function EcranModule(props: ProprietesEcranModule) {
   const [suppression, setSuppression] = useState<DemandeSuppression | null>(null);
   const [suppressionEnCours, setSuppressionEnCours] = useState(false);
   const [feuille, setFeuille] = useState<Enregistrement | null>(null);
+  const [outilsOuverts, setOutilsOuverts] = useState(false);
+  const documents = useDocumentsModule(module, props.structure);
   const poignee = useRef<PoigneeFormulaire | null>(null);
   const numeroChargement = useRef(0);
 
@@ -218,16 +222,41 @@ export function EcranModule(props: ProprietesEcranModule) {
     informer(MESSAGE_WHATSAPP_FICHE);
   };
 
+  const titreDocument = (type: TypeApercu) => (type === 'liste' ? `État — ${module.nom}` : module.objetCentral);
+  const apercu = (type: TypeApercu, enrs: Enregistrement[]) => {
+    setFeuille(null);
+    documents.ouvrirApercu(type, enrs, titreDocument(type));
+  };
+  const imprimer = (type: TypeApercu, enrs: Enregistrement[]) => {
+    setFeuille(null);
+    const r = documents.imprimer(type, enrs, titreDocument(type));
+    informer(r.message, !r.ok);
+  };
+  const exporterApercu = async (ouvrirApres: boolean) => {
+    const a = documents.apercu;
+    if (!a) return;
+    const r = await documents.exporter(a.type, a.enregistrements, a.titre, ouvrirApres);
+    informer(r.message, !r.ok);
+  };
+
   // Back request from the shell: close the innermost thing that is open, else let the shell go back.
   const retourRef = useRef<() => boolean>(() => false);
   retourRef.current = () => {
     if (vue === 'formulaire' && poignee.current?.retour()) return true;
+    if (outilsOuverts) {
+      setOutilsOuverts(false);
+      return true;
+    }
     if (suppression) {
       if (!suppressionEnCours) setSuppression(null);
       return true;
     }
     if (feuille) {
       setFeuille(null);
+      return true;
+    }
+    if (documents.apercu) {
+      documents.fermerApercu();
       return true;
     }
     if (vue !== 'liste') {
@@ -302,6 +331,10 @@ export function EcranModule(props: ProprietesEcranModule) {
           onModifier={(enr) => ouvrirFormulaire(enr)}
           onActions={setFeuille}
           onSupprimerSelection={() => demanderSuppression([...selection.ids], libelleSelection(selection.ids.size))}
+          documents={documents}
+          onApercu={() => apercu('liste', affichees)}
+          outilsOuverts={outilsOuverts}
+          onOutils={setOutilsOuverts}
         />
       )}
       {vue === 'fiche' && fiche && (
@@ -313,6 +346,10 @@ export function EcranModule(props: ProprietesEcranModule) {
           onSupprimer={() => demanderSuppression([String(fiche.id)], `cette fiche (${module.objetCentral})`)}
           onModifier={() => ouvrirFormulaire(fiche)}
           onWhatsApp={() => envoyerWhatsApp(fiche)}
+          orientation={documents.orientations.fiche}
+          onOrientation={(o) => documents.changerOrientation('fiche', o)}
+          onApercu={() => apercu('fiche', [fiche])}
+          onImprimer={() => imprimer('fiche', [fiche])}
         />
       )}
       {vue === 'formulaire' && (
@@ -350,6 +387,29 @@ export function EcranModule(props: ProprietesEcranModule) {
           onOuvrir={() => ouvrirFiche(feuille)}
           onModifier={() => ouvrirFormulaire(feuille)}
           onSupprimer={() => demanderSuppression([String(feuille.id)], cleAffichage(feuille))}
+          onApercu={() => apercu('fiche', [feuille])}
+          onImprimer={() => imprimer('fiche', [feuille])}
+        />
+      )}
+      {documents.apercu && documents.requeteApercu && (
+        <VisualiseurA4
+          requete={documents.requeteApercu}
+          type={documents.apercu.type}
+          nomFichier={nomFichierPartage(module.id, documents.orientations[documents.apercu.type])}
+          message={message?.texte}
+          onOrientation={(o) => documents.changerOrientation(documents.apercu!.type, o)}
+          onImprimer={() => {
+            const a = documents.apercu!;
+            const r = documents.imprimer(a.type, a.enregistrements, a.titre);
+            informer(r.message, !r.ok);
+          }}
+          onEnregistrer={() => exporterApercu(false)}
+          onExterne={() => exporterApercu(true)}
+          onPartager={documents.apercu.enregistrements.length === 1
+            ? () => envoyerWhatsApp(documents.apercu!.enregistrements[0])
+            : undefined}
+          genererPdf={documents.genererPdfApercu}
+          onFermer={documents.fermerApercu}
         />
       )}
       {suppression && (

@@ -8,6 +8,10 @@ import { estChampMontant, trouverChamp } from './champs';
 import type { Tri } from './tri';
 import type { SelectionListe } from './selection';
 import { CaseTout, CorpsFenetre } from './PiecesTable';
+import { dispositionEffective, LIGNE_ENTETE, PADDING_ECRAN_PX, type DispositionTableau } from '../documents/preferences';
+import type { DispositionCellule } from '../documents/types';
+import type { CibleAlignement } from './BarreAlignement';
+import type { JSX } from 'preact';
 
 export interface ProprietesTableBureau {
   module: DefinitionModule;
@@ -21,6 +25,17 @@ export interface ProprietesTableBureau {
   onTrier(colonne: string): void;
   onOuvrir(enr: Enregistrement): void;
   onModifier(enr: Enregistrement): void;
+  /** The module's table layout: each cell's alignment and padding. */
+  disposition: DispositionTableau;
+  modeAlignement: boolean;
+  cible: CibleAlignement | null;
+  /** A cell chosen for alignment: by a click in alignment mode, by a double click otherwise. */
+  onCibler(cible: CibleAlignement): void;
+}
+
+function styleDisposition(d: DispositionCellule): JSX.CSSProperties {
+  const p = PADDING_ECRAN_PX[d.pad];
+  return { textAlign: d.h, verticalAlign: d.v, padding: `${p.v}px ${p.h}px` };
 }
 
 const GABARIT: GabaritTableau = {
@@ -41,9 +56,13 @@ export function TableBureau(props: ProprietesTableBureau) {
   }), [module]);
   const { cadre, largeurs, gabarit } = useLargeurs(champs, props.enregistrements, devise, gabaritSelonPlace, CASE + ACTIONS, 48);
   const nbColonnes = champs.length + 2;
+  const { disposition, modeAlignement, cible } = props;
+  const estCible = (ligne: string, cle: string) => cible?.ligne === ligne && cible.cle === cle;
+  const classeAlignement = (ligne: string, cle: string) =>
+    `${modeAlignement ? ' tavrim-alignable' : ''}${estCible(ligne, cle) ? ' tavrim-cible-alignement' : ''}`;
   return (
     <div class="tavrim-tableau-cadre tavrim-liste-cadre" ref={cadre}>
-      <table class="tavrim-tableau tavrim-liste">
+      <table class={`tavrim-tableau tavrim-liste${modeAlignement ? ' tavrim-liste-alignement' : ''}`}>
         <colgroup>
           <col style={{ width: `${CASE}px` }} />
           {largeurs.map((l, i) => <col key={champs[i].cle} style={l === null ? undefined : { width: `${l}px` }} />)}
@@ -58,9 +77,12 @@ export function TableBureau(props: ProprietesTableBureau) {
               return (
                 <th
                   key={cle}
-                  class={`tavrim-triable${champ && estChampMontant(champ) ? ' tavrim-num' : ''}`}
+                  class={`tavrim-triable${champ && estChampMontant(champ) ? ' tavrim-num' : ''}${classeAlignement(LIGNE_ENTETE, cle)}`}
+                  style={styleDisposition(dispositionEffective(disposition, LIGNE_ENTETE, cle, champ?.type))}
                   aria-sort={tri.colonne === cle ? (tri.sens === 'asc' ? 'ascending' : 'descending') : undefined}
-                  onClick={() => props.onTrier(cle)}
+                  title={modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)'}
+                  onClick={() => (modeAlignement ? props.onCibler({ ligne: LIGNE_ENTETE, cle }) : props.onTrier(cle))}
+                  onDblClick={() => props.onCibler({ ligne: LIGNE_ENTETE, cle })}
                 >
                   {libelle + marque}
                 </th>
@@ -72,15 +94,25 @@ export function TableBureau(props: ProprietesTableBureau) {
         <CorpsFenetre
           lignes={lignes}
           colonnes={nbColonnes - 1}
-          hauteurLigne={45}
+          hauteurLigne={disposition.densiteGlobale === 'confort' ? 49 : 45}
           selection={selection}
           cellules={(enr) => (
             <>
-              {champs.map(({ cle, champ }, i) => (
-                <td key={cle} class={champ && estChampMontant(champ) ? 'tavrim-num' : undefined} title={titreCellule(champ, enr[cle], devise)}>
+              {champs.map(({ cle, champ }, i) => {
+                const id = String(enr.id);
+                return (
+                <td
+                  key={cle}
+                  class={`${champ && estChampMontant(champ) ? 'tavrim-num' : ''}${classeAlignement(id, cle)}`.trim() || undefined}
+                  style={styleDisposition(dispositionEffective(disposition, id, cle, champ?.type))}
+                  title={titreCellule(champ, enr[cle], devise)}
+                  onClick={modeAlignement ? () => props.onCibler({ ligne: id, cle }) : undefined}
+                  onDblClick={() => props.onCibler({ ligne: id, cle })}
+                >
                   <ContenuCellule champ={champ} enr={enr} cle={cle} devise={devise} premiere={i === 0} court={gabarit === GABARIT_ETROIT} />
                 </td>
-              ))}
+                );
+              })}
               <td class="tavrim-actions-ligne">
                 <button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={() => props.onOuvrir(enr)}>Ouvrir</button>
                 {props.peutEcrire && (

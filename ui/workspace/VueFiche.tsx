@@ -4,6 +4,9 @@ import type { Permissions } from '../security/permissions';
 import { BadgeStatut } from './BadgeStatut';
 import { champStatut, enTexte, texteValeur, trouverChamp } from './champs';
 import { libelleChamp } from './formulaire/presentation';
+import type { ComponentChildren } from 'preact';
+import { SelecteurOrientation } from '../documents/SelecteurOrientation';
+import type { Orientation } from '../documents/types';
 
 export interface ProprietesVueFiche {
   module: DefinitionModule;
@@ -13,6 +16,12 @@ export interface ProprietesVueFiche {
   onSupprimer(): void;
   onModifier(): void;
   onWhatsApp(): void;
+  orientation: Orientation;
+  onOrientation(o: Orientation): void;
+  onApercu(): void;
+  onImprimer(): void;
+  /** Further document buttons (exports). */
+  outils?: ComponentChildren;
 }
 
 const LONGUEUR_DEMI_LARGEUR = 26;
@@ -58,6 +67,10 @@ export function VueFiche(props: ProprietesVueFiche) {
           <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={props.onModifier}>Modifier</button>
         )}
         <button type="button" class="tavrim-bouton" onClick={props.onWhatsApp}>WhatsApp</button>
+        <SelecteurOrientation valeur={props.orientation} onChange={props.onOrientation} />
+        <button type="button" class="tavrim-bouton" onClick={props.onApercu}>Aperçu</button>
+        <button type="button" class="tavrim-bouton" onClick={props.onImprimer}>Imprimer</button>
+        {props.outils}
       </div>
     </section>
   );

@@ -11,6 +11,12 @@ import type { SelectionListe } from './selection';
 import { TableBureau } from './TableBureau';
 import { TableTelephone } from './TableTelephone';
 import type { Tri } from './tri';
+import { BarreAlignement, type CibleAlignement, type Portee } from './BarreAlignement';
+import { SelecteurOrientation } from '../documents/SelecteurOrientation';
+import { nombrePersonnalisations, reinitialiserDisposition } from '../documents/preferences';
+import type { DocumentsModule } from './documentsModule';
+import { useState } from 'preact/hooks';
+import type { ComponentChildren } from 'preact';
 
 export interface ProprietesVueListe {
   module: DefinitionModule;
@@ -37,11 +43,57 @@ export interface ProprietesVueListe {
   onModifier(enr: Enregistrement): void;
   onActions(enr: Enregistrement): void;
   onSupprimerSelection(): void;
+  documents: DocumentsModule;
+  /** "Aperçu": the displayed list as a document in the A4 viewer. */
+  onApercu(): void;
+  /** Further tools placed in the same bar (exports). */
+  outils?: ComponentChildren;
+  outilsOuverts: boolean;
+  onOutils(ouverts: boolean): void;
 }
 
 export function VueListe(props: ProprietesVueListe) {
-  const { module, permissions, affichees, selection } = props;
+  const { module, permissions, affichees, selection, documents } = props;
   const statut = champStatut(module);
+  const [modeAlignement, setModeAlignement] = useState(false);
+  const [cible, setCible] = useState<CibleAlignement | null>(null);
+  const [portee, setPortee] = useState<Portee>('cellule');
+  const compte = nombrePersonnalisations(documents.disposition);
+  // Opening a tool closes the phone drawer.
+  const outil = (action: () => void) => () => {
+    props.onOutils(false);
+    action();
+  };
+  const basculerAlignement = () => {
+    if (!modeAlignement && !cible && affichees.length > 0) {
+      setCible({ ligne: String(affichees[0].id), cle: module.colonnes[0] });
+      setPortee('cellule');
+    }
+    setModeAlignement(!modeAlignement);
+  };
+  const cibler = (c: CibleAlignement) => {
+    setCible(c);
+    setPortee(c.ligne === '__header__' ? 'colonne' : 'cellule');
+    setModeAlignement(true);
+  };
+  const outils = (
+    <div class="tavrim-outils-liste" id={`outils-${module.id}`}>
+      {props.outils}
+      <SelecteurOrientation valeur={documents.orientations.liste} onChange={(o) => documents.changerOrientation('liste', o)} />
+      <button
+        type="button"
+        class={`tavrim-bouton tavrim-bouton-petit${modeAlignement ? ' tavrim-bouton-primaire' : ''}`}
+        aria-pressed={modeAlignement}
+        title="Ajuster l'alignement horizontal, vertical et les marges de chaque cellule du tableau"
+        onClick={outil(basculerAlignement)}
+      >
+        {compte > 0 ? `Alignement (${compte})` : 'Alignement'}
+      </button>
+      <button type="button" class="tavrim-bouton tavrim-bouton-petit" disabled={affichees.length === 0} onClick={outil(props.onApercu)}>
+        Aperçu
+      </button>
+    </div>
+  );
   return (
     <>
       {props.cartes.length > 0 && (
@@ -89,6 +141,32 @@ export function VueListe(props: ProprietesVueListe) {
           </button>
         )}
       </div>
+      {props.telephone ? (
+        <div class="tavrim-tiroir-outils">
+          <button
+            type="button"
+            class="tavrim-bouton tavrim-bouton-petit"
+            aria-expanded={props.outilsOuverts}
+            aria-controls={`outils-${module.id}`}
+            onClick={() => props.onOutils(!props.outilsOuverts)}
+          >
+            {props.outilsOuverts ? 'Outils ▴' : 'Outils ▾'}
+          </button>
+          {props.outilsOuverts && outils}
+        </div>
+      ) : outils}
+      {modeAlignement && (
+        <BarreAlignement
+          module={module}
+          disposition={documents.disposition}
+          cible={cible}
+          portee={portee}
+          lignes={affichees}
+          onPortee={setPortee}
+          onDisposition={documents.changerDisposition}
+          onReinitialiser={() => documents.remplacerDisposition(reinitialiserDisposition(module.id))}
+        />
+      )}
       {selection.ids.size > 0 && permissions.peutSupprimer && (
         <div class="tavrim-barre-selection">
           <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={props.onSupprimerSelection}>
@@ -110,7 +188,7 @@ export function VueListe(props: ProprietesVueListe) {
           <p>{MESSAGES_MODULE.aucunResultat}</p>
           <button type="button" class="tavrim-bouton" onClick={props.onEffacerFiltres}>Effacer les filtres</button>
         </div>
-      ) : props.telephone ? (
+      ) : props.telephone && !modeAlignement ? (
         <TableTelephone
           colonnes={props.colonnesTelephone}
           lignes={affichees}
@@ -134,6 +212,10 @@ export function VueListe(props: ProprietesVueListe) {
           onTrier={props.onTrier}
           onOuvrir={props.onOuvrir}
           onModifier={props.onModifier}
+          disposition={documents.disposition}
+          modeAlignement={modeAlignement}
+          cible={cible}
+          onCibler={cibler}
         />
       )}
     </>
