@@ -145,6 +145,25 @@ describe('A4 viewer', () => {
     await page.close();
   });
 
+  it('remembers each document type\'s orientation from the settings, and restores the recommended ones', async () => {
+    const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: BUREAU });
+    await page.getByRole('button', { name: 'Paramètres' }).first().click();
+    const carte = page.locator('#parametres-orientation');
+    const ligne = (texte: string) => carte.locator('.tavrim-ligne-orientation', { hasText: texte });
+    expect(await ligne('Fiches vierges').textContent()).toContain('(Recommandé : Paysage)');
+    await ligne('Fiches individuelles').getByRole('radio', { name: 'Paysage' }).click();
+    await page.locator('.tavrim-carte-info span', { hasText: 'Orientation des fiches individuelles enregistrée : Paysage.' }).waitFor();
+    const stocke = () => page.evaluate(() => JSON.parse(localStorage.getItem('tavrim-doc-orientation-v1') ?? 'null'));
+    expect(await stocke()).toMatchObject({ fiche: 'landscape', derniere: 'landscape', liste: 'landscape' });
+    await carte.getByRole('button', { name: 'Rétablir les recommandations (Portrait / Paysage)' }).click();
+    await page.locator('.tavrim-carte-info span', {
+      hasText: 'Orientations recommandées rétablies (Portrait pour fiches, Paysage pour états et fiches vierges).',
+    }).waitFor();
+    expect(await stocke()).toBeNull();
+    expect(await ligne('Fiches individuelles').getByRole('radio', { name: 'Portrait' }).getAttribute('aria-checked')).toBe('true');
+    await page.close();
+  });
+
   it('has no serious axe finding on a desktop and on a phone', async () => {
     const constats: string[] = [];
     for (const [taille, nom] of [[BUREAU, 'bureau'], [TELEPHONE, 'téléphone']] as const) {
