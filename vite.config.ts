@@ -31,6 +31,8 @@ export default defineConfig({
   base: '/',
   publicDir: false,
   plugins: [preact(), copierMedias()],
+  // The PDF writer's worker loads the writer itself on demand: it needs module chunks.
+  worker: { format: 'es' },
   build: {
     outDir: join(racine, 'build', 'ui'),
     emptyOutDir: true,

@@ -8,7 +8,7 @@ paquets=(
   libsqlite3-dev libssl-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev xvfb xauth
-  chromium sqlite3
+  chromium sqlite3 poppler-utils
 )
 command -v node >/dev/null 2>&1 || paquets+=(nodejs npm)
 command -v npm >/dev/null 2>&1 || paquets+=(npm)

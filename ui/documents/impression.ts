@@ -1,6 +1,6 @@
 import { texteErreur } from '../lib/fichiers';
 import { construireModeleImpression } from './modeleImpression';
-import { libelleOrientation, type RequeteDocument } from './types';
+import { messageAvecOrientation, type RequeteDocument } from './types';
 
 // Prints an HTML page through an invisible frame, so that the system dialog shows the document and
 // not the application around it. Where the frame cannot be used, the window itself is printed (the
@@ -71,7 +71,7 @@ export function imprimerRequete(requete: RequeteDocument): ResultatImpression {
   const orientation = requete.orientation ?? 'portrait';
   try {
     const r = lancerImpression(construireModeleImpression({ ...requete, orientation }));
-    return { ok: r.ok, message: `${r.message} (${libelleOrientation(orientation)})` };
+    return { ok: r.ok, message: messageAvecOrientation(r.message, orientation) };
   } catch (e) {
     return { ok: false, message: PREFIXE_ERREUR_IMPRESSION + texteErreur(e) };
   }

@@ -99,6 +99,9 @@ export const COULEURS_DOCUMENT = {
 
 export const orientationValide = (v: unknown): v is Orientation => v === 'portrait' || v === 'landscape';
 
+/** Start of the module's message when a PDF could not be produced. */
+export const PREFIXE_ERREUR_EXPORT = 'Erreur export PDF : ';
+
 /** Long label that ends the messages after an export or a print. */
 export const libelleOrientation = (o: Orientation): string =>
   o === 'landscape' ? 'Paysage (A4 horizontal)' : 'Portrait (A4 vertical)';
@@ -106,3 +109,7 @@ export const libelleOrientation = (o: Orientation): string =>
 export const nomOrientation = (o: Orientation): string => (o === 'landscape' ? 'Paysage' : 'Portrait');
 /** Name in document footers. */
 export const libellePiedPage = (o: Orientation): string => `A4 ${nomOrientation(o)}`;
+
+/** The module's message after a save: the saver's words and the orientation used. */
+export const messageAvecOrientation = (message: string, orientation: Orientation): string =>
+  `${message} (${libelleOrientation(orientation)})`;

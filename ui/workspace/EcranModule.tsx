@@ -8,6 +8,7 @@ import { chargerModule } from './chargement';
 import { colonnesTelephone } from './colonnesTelephone';
 import type { ProprietesEcranModule, VueModule } from './contexte';
 import { DialogueSuppression } from './DialogueSuppression';
+import { useDocumentsModule, type TypeApercu } from './documents';
 import { FeuilleActions } from './FeuilleActions';
 import type { PoigneeFormulaire } from './formulaire/contrat';
 import { FormulaireEnregistrement } from './formulaire/FormulaireEnregistrement';
@@ -21,8 +22,8 @@ import { useSelection } from './selection';
 import { triApresClic, type Tri } from './tri';
 import { VueFiche } from './VueFiche';
 import { VueListe } from './VueListe';
-import { useDocumentsModule, type TypeApercu } from './documentsModule';
 import { nomFichierPartage, VisualiseurA4 } from '../documents/VisualiseurA4';
+import { orientationRequete } from '../documents/identiteDocument';
 import './workspace.css';
 
 export type { ProprietesEcranModule } from './contexte';
@@ -71,7 +72,6 @@ export function EcranModule(props: ProprietesEcranModule) {
   const [suppressionEnCours, setSuppressionEnCours] = useState(false);
   const [feuille, setFeuille] = useState<Enregistrement | null>(null);
   const [outilsOuverts, setOutilsOuverts] = useState(false);
-  const documents = useDocumentsModule(module, props.structure);
   const poignee = useRef<PoigneeFormulaire | null>(null);
   const numeroChargement = useRef(0);
 
@@ -89,6 +89,9 @@ export function EcranModule(props: ProprietesEcranModule) {
   const selection = useSelection(affichees);
 
   const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
+  const documents = useDocumentsModule(module, props.structure, informer);
+  // The ticked records in the list's order, including those a filter hides now.
+  const selectionnees = () => triees.map((e) => e.enr).filter((enr) => selection.ids.has(String(enr.id)));
 
   const recharger = useCallback(async () => {
     const numero = ++numeroChargement.current;
@@ -229,14 +232,7 @@ export function EcranModule(props: ProprietesEcranModule) {
   };
   const imprimer = (type: TypeApercu, enrs: Enregistrement[]) => {
     setFeuille(null);
-    const r = documents.imprimer(type, enrs, titreDocument(type));
-    informer(r.message, !r.ok);
-  };
-  const exporterApercu = async (ouvrirApres: boolean) => {
-    const a = documents.apercu;
-    if (!a) return;
-    const r = await documents.exporter(a.type, a.enregistrements, a.titre, ouvrirApres);
-    informer(r.message, !r.ok);
+    documents.imprimer(type, enrs, titreDocument(type));
   };
 
   // Back request from the shell: close the innermost thing that is open, else let the shell go back.
@@ -335,6 +331,9 @@ export function EcranModule(props: ProprietesEcranModule) {
           onApercu={() => apercu('liste', affichees)}
           outilsOuverts={outilsOuverts}
           onOutils={setOutilsOuverts}
+          documentEnCours={documents.enCours}
+          onExporterSelection={() => void documents.exporterSelection(selectionnees())}
+          onFicheVierge={() => void documents.ficheVierge()}
         />
       )}
       {vue === 'fiche' && fiche && (
@@ -346,10 +345,13 @@ export function EcranModule(props: ProprietesEcranModule) {
           onSupprimer={() => demanderSuppression([String(fiche.id)], `cette fiche (${module.objetCentral})`)}
           onModifier={() => ouvrirFormulaire(fiche)}
           onWhatsApp={() => envoyerWhatsApp(fiche)}
-          orientation={documents.orientations.fiche}
-          onOrientation={(o) => documents.changerOrientation('fiche', o)}
+          orientation={documents.orientationFiche}
+          onOrientation={documents.changerOrientationFiche}
           onApercu={() => apercu('fiche', [fiche])}
           onImprimer={() => imprimer('fiche', [fiche])}
+          documentEnCours={documents.enCours}
+          onExporterPdf={telephone ? undefined : () => void documents.exporterFiche(fiche)}
+          onPdfInterne={telephone ? () => apercu('fiche', [fiche]) : undefined}
         />
       )}
       {vue === 'formulaire' && (
@@ -395,16 +397,15 @@ export function EcranModule(props: ProprietesEcranModule) {
         <VisualiseurA4
           requete={documents.requeteApercu}
           type={documents.apercu.type}
-          nomFichier={nomFichierPartage(module.id, documents.orientations[documents.apercu.type])}
+          nomFichier={nomFichierPartage(module.id, orientationRequete(documents.requeteApercu))}
           message={message?.texte}
           onOrientation={(o) => documents.changerOrientation(documents.apercu!.type, o)}
           onImprimer={() => {
             const a = documents.apercu!;
-            const r = documents.imprimer(a.type, a.enregistrements, a.titre);
-            informer(r.message, !r.ok);
+            documents.imprimer(a.type, a.enregistrements, a.titre);
           }}
-          onEnregistrer={() => exporterApercu(false)}
-          onExterne={() => exporterApercu(true)}
+          onEnregistrer={() => documents.exporterApercu(false)}
+          onExterne={() => documents.exporterApercu(true)}
           onPartager={documents.apercu.enregistrements.length === 1
             ? () => envoyerWhatsApp(documents.apercu!.enregistrements[0])
             : undefined}

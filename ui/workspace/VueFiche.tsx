@@ -4,7 +4,6 @@ import type { Permissions } from '../security/permissions';
 import { BadgeStatut } from './BadgeStatut';
 import { champStatut, enTexte, texteValeur, trouverChamp } from './champs';
 import { libelleChamp } from './formulaire/presentation';
-import type { ComponentChildren } from 'preact';
 import { SelecteurOrientation } from '../documents/SelecteurOrientation';
 import type { Orientation } from '../documents/types';
 
@@ -20,8 +19,12 @@ export interface ProprietesVueFiche {
   onOrientation(o: Orientation): void;
   onApercu(): void;
   onImprimer(): void;
-  /** Further document buttons (exports). */
-  outils?: ComponentChildren;
+  /** A PDF is being produced. */
+  documentEnCours: boolean;
+  /** Saves the record sheet as a PDF file (desktop layout). */
+  onExporterPdf?(): void;
+  /** Opens the record sheet in the A4 viewer (phone layout). */
+  onPdfInterne?(): void;
 }
 
 const LONGUEUR_DEMI_LARGEUR = 26;
@@ -66,11 +69,18 @@ export function VueFiche(props: ProprietesVueFiche) {
         {permissions.peutEcrire && (
           <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={props.onModifier}>Modifier</button>
         )}
+        {props.onExporterPdf && (
+          <button type="button" class="tavrim-bouton" disabled={props.documentEnCours} onClick={props.onExporterPdf}>
+            Exporter PDF
+          </button>
+        )}
+        {props.onPdfInterne && (
+          <button type="button" class="tavrim-bouton" onClick={props.onPdfInterne}>PDF interne</button>
+        )}
         <button type="button" class="tavrim-bouton" onClick={props.onWhatsApp}>WhatsApp</button>
         <SelecteurOrientation valeur={props.orientation} onChange={props.onOrientation} />
         <button type="button" class="tavrim-bouton" onClick={props.onApercu}>Aperçu</button>
         <button type="button" class="tavrim-bouton" onClick={props.onImprimer}>Imprimer</button>
-        {props.outils}
       </div>
     </section>
   );

@@ -13,10 +13,9 @@ import { TableTelephone } from './TableTelephone';
 import type { Tri } from './tri';
 import { BarreAlignement, type CibleAlignement, type Portee } from './BarreAlignement';
 import { SelecteurOrientation } from '../documents/SelecteurOrientation';
-import { nombrePersonnalisations, reinitialiserDisposition } from '../documents/preferences';
-import type { DocumentsModule } from './documentsModule';
+import { nombrePersonnalisations } from '../documents/preferences';
+import type { DocumentsModule } from './documents';
 import { useState } from 'preact/hooks';
-import type { ComponentChildren } from 'preact';
 
 export interface ProprietesVueListe {
   module: DefinitionModule;
@@ -44,10 +43,12 @@ export interface ProprietesVueListe {
   onActions(enr: Enregistrement): void;
   onSupprimerSelection(): void;
   documents: DocumentsModule;
+  /** A PDF is being produced. */
+  documentEnCours: boolean;
+  onExporterSelection(): void;
+  onFicheVierge(): void;
   /** "Aperçu": the displayed list as a document in the A4 viewer. */
   onApercu(): void;
-  /** Further tools placed in the same bar (exports). */
-  outils?: ComponentChildren;
   outilsOuverts: boolean;
   onOutils(ouverts: boolean): void;
 }
@@ -78,8 +79,7 @@ export function VueListe(props: ProprietesVueListe) {
   };
   const outils = (
     <div class="tavrim-outils-liste" id={`outils-${module.id}`}>
-      {props.outils}
-      <SelecteurOrientation valeur={documents.orientations.liste} onChange={(o) => documents.changerOrientation('liste', o)} />
+      <SelecteurOrientation valeur={documents.orientationListe} onChange={documents.changerOrientationListe} />
       <button
         type="button"
         class={`tavrim-bouton tavrim-bouton-petit${modeAlignement ? ' tavrim-bouton-primaire' : ''}`}
@@ -91,6 +91,15 @@ export function VueListe(props: ProprietesVueListe) {
       </button>
       <button type="button" class="tavrim-bouton tavrim-bouton-petit" disabled={affichees.length === 0} onClick={outil(props.onApercu)}>
         Aperçu
+      </button>
+      <button
+        type="button"
+        class="tavrim-bouton tavrim-bouton-petit"
+        title="Fiche de saisie papier à remplir hors de l'ordinateur (PDF A4)"
+        disabled={props.documentEnCours}
+        onClick={outil(props.onFicheVierge)}
+      >
+        Fiche vierge
       </button>
     </div>
   );
@@ -164,14 +173,19 @@ export function VueListe(props: ProprietesVueListe) {
           lignes={affichees}
           onPortee={setPortee}
           onDisposition={documents.changerDisposition}
-          onReinitialiser={() => documents.remplacerDisposition(reinitialiserDisposition(module.id))}
+          onReinitialiser={documents.reinitialiserDisposition}
         />
       )}
-      {selection.ids.size > 0 && permissions.peutSupprimer && (
+      {selection.ids.size > 0 && (
         <div class="tavrim-barre-selection">
-          <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={props.onSupprimerSelection}>
-            {`Supprimer (${selection.ids.size})`}
+          <button type="button" class="tavrim-bouton" disabled={props.documentEnCours} onClick={props.onExporterSelection}>
+            Exporter PDF sélection
           </button>
+          {permissions.peutSupprimer && (
+            <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={props.onSupprimerSelection}>
+              {`Supprimer (${selection.ids.size})`}
+            </button>
+          )}
         </div>
       )}
       {props.chargement ? (
