@@ -39,5 +39,7 @@ export default defineConfig({
     assetsDir: 'assets',
     sourcemap: false,
     target: 'es2020',
+    // The PDF writer and its fonts (≈ 850 KB each) are separate chunks, fetched with the first document.
+    chunkSizeWarningLimit: 900,
   },
 });
