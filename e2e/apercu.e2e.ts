@@ -36,6 +36,11 @@ async function provisions(taille = BUREAU): Promise<Page> {
   return page;
 }
 
+async function ouvrirFiche(page: Page, code: string): Promise<void> {
+  await page.getByRole('searchbox', { name: /^Rechercher dans / }).fill(code);
+  await page.getByRole('row', { name: new RegExp(code) }).getByRole('button', { name: 'Ouvrir' }).click();
+}
+
 const visualiseur = (page: Page) => page.getByRole('dialog', { name: /^Visualiseur PDF A4 : / });
 const indicateur = (page: Page) => visualiseur(page).locator('.tavrim-visualiseur-page');
 const lignesFeuille = (page: Page) => visualiseur(page).locator('.tavrim-a4-table tbody tr');
@@ -104,7 +109,7 @@ describe('A4 viewer', () => {
 
   it('draws a landscape record sheet with bold label columns 1 and 3', async () => {
     const page = await provisions();
-    await page.getByRole('row', { name: /ART-05/ }).getByRole('button', { name: 'Ouvrir' }).click();
+    await ouvrirFiche(page, 'ART-05');
     await page.getByRole('radio', { name: 'Paysage' }).click();
     await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
     const v = visualiseur(page);
@@ -123,7 +128,7 @@ describe('A4 viewer', () => {
 
   it('prints a page where "<" and "&" stay text, through a hidden frame', async () => {
     const page = await provisions();
-    await page.getByRole('row', { name: /ART-01/ }).getByRole('button', { name: 'Ouvrir' }).click();
+    await ouvrirFiche(page, 'ART-01');
     await page.getByRole('button', { name: 'Imprimer', exact: true }).click();
     await page.locator('.tavrim-carte-info span', { hasText: "Aperçu d'impression A4 envoyé vers l'imprimante. (" }).waitFor();
     const impression = await page.evaluate(() => {

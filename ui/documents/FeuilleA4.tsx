@@ -1,7 +1,6 @@
 // One A4 sheet of the viewer, drawn as HTML from the document request: header band, title, the
 // sheet's rows, and on the last sheet the totals and the signature.
-import { forwardRef } from 'preact/compat';
-import type { JSX } from 'preact';
+import type { JSX, RefObject } from 'preact';
 import { PADDING_ECRAN_PX } from './preferences';
 import { DIMENSIONS_MM, dispositionCellule, faitA, fonctionSignataire, imagesSignature, lignesNonVides, logoAffiche, mentionsEntete, orientationRequete } from './identiteDocument';
 import { LIGNES_PAR_FEUILLE, lignesDeFeuille, TAILLE_FEUILLE_PX } from './feuillesA4';
@@ -13,6 +12,8 @@ export interface ProprietesFeuilleA4 {
   type: 'fiche' | 'liste';
   index: number;
   total: number;
+  /** The drawn sheet, measured by the viewer when its content makes it taller than A4. */
+  refFeuille?: RefObject<HTMLDivElement>;
 }
 
 function styleCellule(r: RequeteDocument, d: DispositionCellule | undefined, colonne: number): JSX.CSSProperties {
@@ -21,7 +22,7 @@ function styleCellule(r: RequeteDocument, d: DispositionCellule | undefined, col
   return { textAlign: c.h, verticalAlign: c.v, padding: `${p.v}px ${p.h}px` };
 }
 
-export const FeuilleA4 = forwardRef<HTMLDivElement, ProprietesFeuilleA4>(function FeuilleA4(props, ref) {
+export function FeuilleA4(props: ProprietesFeuilleA4) {
   const { requete: r, type, index, total } = props;
   const orientation = orientationRequete(r);
   const s = r.structure;
@@ -38,7 +39,7 @@ export const FeuilleA4 = forwardRef<HTMLDivElement, ProprietesFeuilleA4>(functio
   const libelle = (i: number) => type === 'fiche' && (i === 0 || (orientation === 'landscape' && i === 2));
   return (
     <div
-      ref={ref}
+      ref={props.refFeuille}
       class={`tavrim-document tavrim-feuille-a4 tavrim-feuille-a4-${orientation}`}
       style={{ width: `${taille.largeur}px`, minHeight: `${taille.hauteur}px` }}
       data-feuille={index + 1}
@@ -116,4 +117,4 @@ export const FeuilleA4 = forwardRef<HTMLDivElement, ProprietesFeuilleA4>(functio
       </div>
     </div>
   );
-});
+}

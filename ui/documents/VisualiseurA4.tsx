@@ -173,7 +173,7 @@ export function VisualiseurA4(props: ProprietesVisualiseurA4) {
             style={{ width: `${Math.ceil(taille.largeur * zoom)}px`, height: `${Math.ceil(taille.hauteur * zoom)}px` }}
           >
             <div style={{ transform: `scale(${zoom})`, transformOrigin: 'top left' }}>
-              <FeuilleA4 ref={dessin} requete={requete} type={props.type} index={courante} total={total} />
+              <FeuilleA4 refFeuille={dessin} requete={requete} type={props.type} index={courante} total={total} />
             </div>
           </div>
         </div>
