@@ -183,6 +183,35 @@ void BM_SaveBatch(benchmark::State& state) {
   per_record(state, total / static_cast<double>(state.iterations() * count), before, bare.sample(100));
 }
 
+// A CSV import of `lot` lines as the interface sends it: one request through the bridge carrying every
+// record, one transaction, each record with its version and journal entry.
+void BM_ImportThroughBridge(benchmark::State& state) {
+  BridgeWithStore b("import");
+  BareCommit bare(b.folder);
+  const auto count = state.range(0);
+  json records = json::array();
+  for (std::int64_t i = 0; i < count; ++i) {
+    json record = kRecord;
+    record["code_article"] = "ART-2026-" + std::to_string(i % 10000);
+    record["est_exemple"] = false;
+    records.push_back(record);
+  }
+  const json args = {{"table", kTable}, {"enregistrements", records}};
+  const double before = bare.sample(100);
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto answer = b.answer("importer_enregistrements", args);
+    const double took = Seconds(std::chrono::steady_clock::now() - start).count();
+    if (!answer.value("ok", false) || answer["resultat"].value("crees", 0) != count) state.SkipWithError("import refused");
+    state.SetIterationTime(took);
+    total += took;
+  }
+  per_record(state, total / static_cast<double>(state.iterations() * count), before, bare.sample(100));
+  state.counters["import_ms"] = total / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["requete_mio"] = static_cast<double>(args.dump().size()) / (1024.0 * 1024.0);
+}
+
 // 10 000 single saves through the bridge, 16 callers in flight at once (the interface filling a list,
 // the Wi-Fi pull); writers arriving together share a commit.
 void BM_SavesInFlight(benchmark::State& state) {
@@ -251,6 +280,7 @@ BENCHMARK(BM_SaveThroughBridge)->ArgName("enregistrements")->Arg(0)->Arg(10000)-
 BENCHMARK(BM_SaveRecordInCore)->ArgName("enregistrements")->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3000);
 BENCHMARK(BM_DeleteThroughBridge)->ArgName("enregistrements")->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3000);
 BENCHMARK(BM_SaveBatch)->ArgName("lot")->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ImportThroughBridge)->ArgName("lignes")->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SavesInFlight)->ArgNames({"total", "en_vol"})->Args({10000, 16})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_VerifyJournal)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountRecords)->Arg(10000)->Unit(benchmark::kMillisecond);

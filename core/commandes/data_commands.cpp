@@ -6,6 +6,8 @@
 #include "core/commandes/gate.h"
 #include "core/journal/journal.h"
 #include "core/samples/samples.h"
+#include "core/store/batch.h"
+#include "core/store/module_rows.h"
 #include "core/store/records.h"
 #include "core/store/settings.h"
 
@@ -41,6 +43,30 @@ std::optional<std::vector<std::string>> ids_argument(const json& args, std::stri
     ids.push_back(id.get<std::string>());
   }
   return ids;
+}
+
+// The records of an import: each one new (whatever id or version a file carried) and not a sample.
+// Every element is checked before anything is written.
+std::optional<std::vector<store::RecordToSave>> new_records_argument(const json& args, const std::string& table,
+                                                                    bool training, std::string& error) {
+  auto it = args.find("enregistrements");
+  if (it == args.end() || !it->is_array()) {
+    error = "Argument invalide : enregistrements doit être une liste.";
+    return std::nullopt;
+  }
+  std::vector<store::RecordToSave> records;
+  records.reserve(it->size());
+  for (const auto& data : *it) {
+    if (!data.is_object()) {
+      error = "Argument invalide : chaque enregistrement doit être un objet.";
+      return std::nullopt;
+    }
+    json record = data;
+    for (const char* system : {"id", "op_uuid", "version_enregistrement", "cree_le", "modifie_le"}) record.erase(system);
+    record["est_exemple"] = false;
+    records.push_back({table, std::move(record), training});
+  }
+  return records;
 }
 
 // Internal values the interface may read, and the ones it may write: the tombstone list belongs to the
@@ -91,6 +117,25 @@ void add_data_commands(Gate& gate) {
     if (data == call.args.end()) return CommandResult::failure("Argument manquant : enregistrement.");
     return CommandResult::success(store::save_record(store, *table, *data, call.actor->identifiant, *training));
   });
+
+  // importer_enregistrements {table, enregistrements, formation?} -> {crees, echec?: {ligne, message}}
+  // One request and one transaction for a whole file; each record is its own Save record with its journal
+  // entry. A failing record stops the import there and the ones before it stay.
+  gate.add("importer_enregistrements", Requirement::allowed(Permission::peutEcrire, "import_csv"),
+           [&store](const Call& call) {
+             std::string error;
+             auto table = text_argument(call.args, "table", true, error);
+             auto training = table ? boolean_argument(call.args, "formation", error) : std::nullopt;
+             if (!training) return CommandResult::failure(error);
+             store::module_for_table(*table);  // an unknown table is refused before anything else
+             auto records = new_records_argument(call.args, *table, *training, error);
+             if (!records) return CommandResult::failure(error);
+             auto result = store::save_records(store, *records, call.actor->identifiant, store::BatchMode::keep_earlier);
+             json answer = {{"crees", result.saved.size()}};
+             if (result.failure)
+               answer["echec"] = {{"ligne", result.failure->index + 1}, {"message", result.failure->message}};
+             return CommandResult::success(answer);
+           });
 
   // supprimer {table, ids} -> number of ids given
   gate.add("supprimer", Requirement::allowed(Permission::peutSupprimer, "suppression"), [&store](const Call& call) {

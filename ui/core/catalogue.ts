@@ -173,13 +173,25 @@ export function codeAuto(prefixe: string, maintenant: Date = new Date()): string
   return `${prefixe}-${maintenant.getFullYear()}-${ms.slice(-4)}`;
 }
 
+/** The local date of an instant as records store dates: DD/MM/YYYY. */
+export function dateDuJour(maintenant: Date): string {
+  return `${deuxChiffres(maintenant.getDate())}/${deuxChiffres(maintenant.getMonth() + 1)}/${maintenant.getFullYear()}`;
+}
+
+/** The value a field's generator gives (an auto code or today's date), or undefined without one. */
+export function valeurAutomatique(champ: DefinitionChamp, maintenant: Date = new Date()): string | undefined {
+  if (champ.auto?.type === 'code') return codeAuto(champ.auto.prefixe, maintenant);
+  if (champ.auto?.type === 'aujourdhui') return dateDuJour(maintenant);
+  return undefined;
+}
+
 /** Initial values of a new record. */
 export function valeursParDefaut(module: DefinitionModule, maintenant: Date = new Date()): Enregistrement {
-  const aujourdhui = `${deuxChiffres(maintenant.getDate())}/${deuxChiffres(maintenant.getMonth() + 1)}/${maintenant.getFullYear()}`;
   const enr: Enregistrement = {};
   for (const champ of module.champs) {
-    if (champ.auto?.type === 'code') enr[champ.cle] = codeAuto(champ.auto.prefixe, maintenant);
-    else if (champ.auto?.type === 'aujourdhui' || champ.type === 'date') enr[champ.cle] = aujourdhui;
+    const auto = valeurAutomatique(champ, maintenant);
+    if (auto !== undefined) enr[champ.cle] = auto;
+    else if (champ.type === 'date') enr[champ.cle] = dateDuJour(maintenant);
     else if ((champ.type === 'select' || champ.type === 'statut') && champ.options?.length) enr[champ.cle] = champ.options[0];
     else enr[champ.cle] = '';
   }

@@ -2,7 +2,7 @@
 import type { Enregistrement } from '../core/catalogue';
 import { CATALOGUE } from '../core/catalogue';
 import { invoquer } from '../lib/hote';
-import type { ResultatOperation, ResultatSauvegarde, SourceDonnees } from './source';
+import type { ResultatImport, ResultatOperation, ResultatSauvegarde, SourceDonnees } from './source';
 
 type Invocateur = <T>(commande: string, args: Record<string, unknown>) => Promise<T>;
 
@@ -26,6 +26,13 @@ export function sourcePrincipale(appeler: Invocateur = parDefaut): SourceDonnees
       } catch (e) {
         return { ok: false, message: message(e) };
       }
+    },
+    async importer(table, enregistrements, formation): Promise<ResultatImport> {
+      const resultat = await appeler<{ crees: number; echec?: { ligne: number; message: string } }>(
+        'importer_enregistrements',
+        { table, enregistrements, formation },
+      );
+      return { crees: Number(resultat?.crees ?? 0), echec: resultat?.echec?.message };
     },
     async supprimer(table, ids): Promise<ResultatOperation> {
       try {

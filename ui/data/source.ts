@@ -14,6 +14,13 @@ export interface ResultatOperation {
   message?: string;
 }
 
+export interface ResultatImport {
+  /** Records created, in the order given. */
+  crees: number;
+  /** Why the import stopped early; the records before that line stay. */
+  echec?: string;
+}
+
 export interface SourceDonnees {
   /** True on a Secondary device. */
   readonly secondaire: boolean;
@@ -27,6 +34,11 @@ export interface SourceDonnees {
     identifiant: string,
     formation: boolean,
   ): Promise<ResultatSauvegarde>;
+  /**
+   * Creates many new records in one request, each with its own journal entry (the principal). Without
+   * it, callers go through `enregistrer` one record at a time.
+   */
+  importer?(table: string, enregistrements: Enregistrement[], formation: boolean): Promise<ResultatImport>;
   /** Deletes records (tombstones and a journal entry on the principal). */
   supprimer(table: string, ids: string[], identifiant: string, formation: boolean): Promise<ResultatOperation>;
   /** Number of non-training records per module id. */

@@ -37,6 +37,7 @@ describe.each(avecCompte)('account with role $role', (cas) => {
   it('offers writing and deleting exactly when the core accepts them', () => {
     expect(permissionsDuRole(role).peutEcrire).toBe(accepte('enregistrer'));
     expect(permissionsDuRole(role).peutEcrire).toBe(accepte('charger_exemples'));
+    expect(permissionsDuRole(role).peutEcrire).toBe(accepte('importer_enregistrements'));
     expect(permissionsDuRole(role).peutSupprimer).toBe(accepte('supprimer'));
   });
 });

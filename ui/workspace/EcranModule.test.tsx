@@ -171,6 +171,32 @@ describe('module list', () => {
     expect(bouton('Ajouter Provision foyer')).toBeUndefined();
     expect(bouton('Modifier')).toBeUndefined();
     expect(bouton('Ouvrir')).toBeDefined();
+    expect(bouton('Importer CSV')).toBeUndefined();
+    expect(bouton('CSV')?.disabled).toBe(false);
+  });
+
+  it('imports a chosen CSV file, reloads the list and empties the picker', async () => {
+    const { props } = await monter();
+    const champ = racine.querySelector('input[type=file]') as HTMLInputElement;
+    expect(champ.accept).toBe('.csv,text/csv');
+    const fichier = new File(['Produit / Denrée;Quantité stock\r\nSel;4\r\nSucre;1'], 'courses.csv', { type: 'text/csv' });
+    Object.defineProperty(champ, 'files', { value: [fichier], configurable: true });
+    await act(async () => { champ.dispatchEvent(new Event('change')); });
+    await attendre();
+    expect(champ.value).toBe('');
+    expect(texte()).toContain('2 ligne(s) importée(s) depuis le fichier CSV.');
+    expect(texte()).toContain('5 éléments');
+    expect(props.onDonneesChangees).toHaveBeenCalled();
+  });
+
+  it('offers no export while the list shows nothing', async () => {
+    await monter();
+    const recherche = racine.querySelector('input[type=search]') as HTMLInputElement;
+    await act(async () => {
+      recherche.value = 'introuvable';
+      recherche.dispatchEvent(new Event('input'));
+    });
+    expect(bouton('CSV')?.disabled).toBe(true);
   });
 
   it('shows the training records only in training mode', async () => {
@@ -196,6 +222,18 @@ describe('phone list', () => {
     const pied = racine.querySelector('tfoot tr');
     expect(pied ? [...pied.querySelectorAll('td')].slice(1, -1).map((td) => td.textContent) : null).toEqual(totaux);
     expect(racine.querySelector('tbody tr[data-id=b] td:nth-child(2) .tavrim-badge-exemple')?.textContent).toBe('EX');
+  });
+
+  it('keeps the tools in a drawer that back closes', async () => {
+    await monter({ telephone: true });
+    expect(bouton('CSV')).toBeUndefined();
+    await cliquer(bouton('Outils ▾'));
+    expect(bouton('CSV')).toBeDefined();
+    const demande = new Event('tavrim-back-module', { cancelable: true });
+    await act(async () => { window.dispatchEvent(demande); });
+    expect(demande.defaultPrevented).toBe(true);
+    expect(bouton('Outils ▾')).toBeDefined();
+    expect(bouton('CSV')).toBeUndefined();
   });
 
   it('opens a row action sheet that deletes the record by its display key', async () => {

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Enregistrement } from '../core/catalogue';
 import type { ResultatSauvegarde } from '../data/source';
+import { exporterCsv, importerCsv } from '../documents/echangeCsv';
 import { ouvrirWhatsApp } from '../lib/whatsapp';
 import { chargerModule } from './chargement';
 import { colonnesTelephone } from './colonnesTelephone';
@@ -71,7 +72,8 @@ export function EcranModule(props: ProprietesEcranModule) {
   const [suppression, setSuppression] = useState<DemandeSuppression | null>(null);
   const [suppressionEnCours, setSuppressionEnCours] = useState(false);
   const [feuille, setFeuille] = useState<Enregistrement | null>(null);
-  const [outilsOuverts, setOutilsOuverts] = useState(false);
+  const [tiroirOutils, setTiroirOutils] = useState(false);
+  const [csvEnCours, setCsvEnCours] = useState(false);
   const poignee = useRef<PoigneeFormulaire | null>(null);
   const numeroChargement = useRef(0);
 
@@ -220,6 +222,31 @@ export function EcranModule(props: ProprietesEcranModule) {
     informer(texte);
   };
 
+  const exporter = async () => {
+    if (csvEnCours || affichees.length === 0) return;
+    setCsvEnCours(true);
+    const compteRendu = await exporterCsv(module, affichees);
+    setCsvEnCours(false);
+    informer(compteRendu.message, !compteRendu.ok);
+  };
+
+  const importer = async (fichier: File) => {
+    if (csvEnCours) return;
+    setCsvEnCours(true);
+    informer('Import du fichier CSV en cours…');
+    const compteRendu = await importerCsv(
+      { module, source, identifiant: props.identifiant, formation, peutEcrire: permissions.peutEcrire },
+      fichier,
+    );
+    // Lines created before a failure stay: the list shows them either way.
+    if (compteRendu.crees > 0 || compteRendu.ok) {
+      await recharger();
+      props.onDonneesChangees();
+    }
+    setCsvEnCours(false);
+    informer(compteRendu.message, !compteRendu.ok);
+  };
+
   const envoyerWhatsApp = (enr: Enregistrement) => {
     void ouvrirWhatsApp(recapitulatifFiche(enr, module, props.structure, devise)).catch(() => undefined);
     informer(MESSAGE_WHATSAPP_FICHE);
@@ -239,8 +266,8 @@ export function EcranModule(props: ProprietesEcranModule) {
   const retourRef = useRef<() => boolean>(() => false);
   retourRef.current = () => {
     if (vue === 'formulaire' && poignee.current?.retour()) return true;
-    if (outilsOuverts) {
-      setOutilsOuverts(false);
+    if (tiroirOutils) {
+      setTiroirOutils(false);
       return true;
     }
     if (suppression) {
@@ -329,11 +356,14 @@ export function EcranModule(props: ProprietesEcranModule) {
           onSupprimerSelection={() => demanderSuppression([...selection.ids], libelleSelection(selection.ids.size))}
           documents={documents}
           onApercu={() => apercu('liste', affichees)}
-          outilsOuverts={outilsOuverts}
-          onOutils={setOutilsOuverts}
           documentEnCours={documents.enCours}
           onExporterSelection={() => void documents.exporterSelection(selectionnees())}
           onFicheVierge={() => void documents.ficheVierge()}
+          tiroirOutils={tiroirOutils}
+          csvEnCours={csvEnCours}
+          onTiroirOutils={setTiroirOutils}
+          onExporterCsv={() => void exporter()}
+          onImporterCsv={(fichier) => void importer(fichier)}
         />
       )}
       {vue === 'fiche' && fiche && (

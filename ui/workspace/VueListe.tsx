@@ -9,6 +9,7 @@ import { TOUS } from './liste';
 import { aucunElement, MESSAGES_MODULE } from './messages';
 import type { SelectionListe } from './selection';
 import { TableBureau } from './TableBureau';
+import { OutilsListe } from './OutilsListe';
 import { TableTelephone } from './TableTelephone';
 import type { Tri } from './tri';
 import { BarreAlignement, type CibleAlignement, type Portee } from './BarreAlignement';
@@ -49,8 +50,11 @@ export interface ProprietesVueListe {
   onFicheVierge(): void;
   /** "Aperçu": the displayed list as a document in the A4 viewer. */
   onApercu(): void;
-  outilsOuverts: boolean;
-  onOutils(ouverts: boolean): void;
+  tiroirOutils: boolean;
+  csvEnCours: boolean;
+  onTiroirOutils(ouvert: boolean): void;
+  onExporterCsv(): void;
+  onImporterCsv(fichier: File): void;
 }
 
 export function VueListe(props: ProprietesVueListe) {
@@ -62,7 +66,7 @@ export function VueListe(props: ProprietesVueListe) {
   const compte = nombrePersonnalisations(documents.disposition);
   // Opening a tool closes the phone drawer.
   const outil = (action: () => void) => () => {
-    props.onOutils(false);
+    props.onTiroirOutils(false);
     action();
   };
   const basculerAlignement = () => {
@@ -78,30 +82,30 @@ export function VueListe(props: ProprietesVueListe) {
     setModeAlignement(true);
   };
   const outils = (
-    <div class="tavrim-outils-liste" id={`outils-${module.id}`}>
+    <>
       <SelecteurOrientation valeur={documents.orientationListe} onChange={documents.changerOrientationListe} />
       <button
         type="button"
-        class={`tavrim-bouton tavrim-bouton-petit${modeAlignement ? ' tavrim-bouton-primaire' : ''}`}
+        class={`tavrim-bouton${modeAlignement ? ' tavrim-bouton-primaire' : ''}`}
         aria-pressed={modeAlignement}
         title="Ajuster l'alignement horizontal, vertical et les marges de chaque cellule du tableau"
         onClick={outil(basculerAlignement)}
       >
         {compte > 0 ? `Alignement (${compte})` : 'Alignement'}
       </button>
-      <button type="button" class="tavrim-bouton tavrim-bouton-petit" disabled={affichees.length === 0} onClick={outil(props.onApercu)}>
+      <button type="button" class="tavrim-bouton" disabled={affichees.length === 0} onClick={outil(props.onApercu)}>
         Aperçu
       </button>
       <button
         type="button"
-        class="tavrim-bouton tavrim-bouton-petit"
+        class="tavrim-bouton"
         title="Fiche de saisie papier à remplir hors de l'ordinateur (PDF A4)"
         disabled={props.documentEnCours}
         onClick={outil(props.onFicheVierge)}
       >
         Fiche vierge
       </button>
-    </div>
+    </>
   );
   return (
     <>
@@ -150,20 +154,18 @@ export function VueListe(props: ProprietesVueListe) {
           </button>
         )}
       </div>
-      {props.telephone ? (
-        <div class="tavrim-tiroir-outils">
-          <button
-            type="button"
-            class="tavrim-bouton tavrim-bouton-petit"
-            aria-expanded={props.outilsOuverts}
-            aria-controls={`outils-${module.id}`}
-            onClick={() => props.onOutils(!props.outilsOuverts)}
-          >
-            {props.outilsOuverts ? 'Outils ▴' : 'Outils ▾'}
-          </button>
-          {props.outilsOuverts && outils}
-        </div>
-      ) : outils}
+      <OutilsListe
+        peutEcrire={permissions.peutEcrire}
+        nombreAffiche={affichees.length}
+        telephone={props.telephone}
+        tiroirOuvert={props.tiroirOutils}
+        enCours={props.csvEnCours}
+        onTiroir={props.onTiroirOutils}
+        onExporter={props.onExporterCsv}
+        onImporter={props.onImporterCsv}
+      >
+        {outils}
+      </OutilsListe>
       {modeAlignement && (
         <BarreAlignement
           module={module}

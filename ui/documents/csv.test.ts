@@ -1,0 +1,149 @@
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, describe, expect, it } from 'vitest';
+import { CATALOGUE, type Enregistrement } from '../core/catalogue';
+import {
+  analyserLigne,
+  BOM,
+  decouperLignes,
+  echapperCellule,
+  enregistrementDepuisLigne,
+  lireEntete,
+  lireNombre,
+  nomFichierCsv,
+  texteCsv,
+  texteDepuisOctets,
+} from './csv';
+
+const provisions = CATALOGUE[0];
+const maintenant = new Date(2026, 10, 24, 9, 30, 0, 4821);
+
+// One table for both directions: the value, the cell written, and the line read back with ";".
+describe.each([
+  { cas: 'plain text', valeur: 'Riz parfumé', cellule: 'Riz parfumé' },
+  { cas: 'number', valeur: 17500, cellule: '17500' },
+  { cas: 'decimal', valeur: 10.5, cellule: '10.5' },
+  { cas: 'absent', valeur: undefined, cellule: '' },
+  { cas: 'semicolon', valeur: 'Sel; sucre', cellule: '"Sel; sucre"' },
+  { cas: 'double quote', valeur: 'Riz "long"', cellule: '"Riz ""long"""' },
+  { cas: 'line break', valeur: 'Cellier\r\nétagère du haut', cellule: '"Cellier\r\nétagère du haut"' },
+  { cas: 'comma only', valeur: '1,5 kg', cellule: '1,5 kg' },
+])('cell: $cas', ({ valeur, cellule }) => {
+  it('is escaped only when it must be, and read back unchanged', () => {
+    expect(echapperCellule(valeur)).toBe(cellule);
+    const ligne = ['avant', echapperCellule(valeur), 'après'].join(';');
+    expect(analyserLigne(ligne, ';')).toEqual(['avant', valeur === undefined ? '' : String(valeur), 'après']);
+  });
+});
+
+describe('line parsing', () => {
+  it.each([
+    { cas: 'spaces trimmed, inside quotes too', ligne: '  a ;"  b  " ; c', sep: ';', cellules: ['a', 'b', 'c'] },
+    { cas: 'comma separator', ligne: 'Riz,"17 500",Marché', sep: ',', cellules: ['Riz', '17 500', 'Marché'] },
+    { cas: 'comma kept inside quotes', ligne: '"10,5",x', sep: ',', cellules: ['10,5', 'x'] },
+    { cas: 'quote starting mid-cell', ligne: 'a"b;c"d;e', sep: ';', cellules: ['ab;cd', 'e'] },
+    { cas: 'empty cells', ligne: ';;', sep: ';', cellules: ['', '', ''] },
+  ])('$cas', ({ ligne, sep, cellules }) => {
+    expect(analyserLigne(ligne, sep)).toEqual(cellules);
+  });
+
+  it('cuts lines outside quotes only, drops blank ones and refuses an unclosed quote', () => {
+    expect(decouperLignes('a;b\r\n\r\n  \n"x\r\ny";z\n')).toEqual(['a;b', '"x\r\ny";z']);
+    expect(() => decouperLignes('a;b\r\n"x;y\r\nc;d')).toThrow();
+  });
+});
+
+describe('number reading', () => {
+  it.each([
+    ['17 500', 17500], ['17\u00a0500', 17500], ['10,5', 10.5], ['10.5', 10.5], ['', 0], ['abc', 0],
+    ['0x10', 0], ['Infinity', 0], ['-3', -3], ['1,234,5', 0],
+  ])('%j reads %d', (cellule, attendu) => {
+    expect(lireNombre(cellule)).toBe(attendu);
+  });
+});
+
+describe('file text', () => {
+  const octets = (t: string) => new TextEncoder().encode(t);
+  it('drops the byte order mark and refuses what is not UTF-8 text', () => {
+    expect(texteDepuisOctets(octets(`${BOM}Produit;Prix`))).toBe('Produit;Prix');
+    expect(() => texteDepuisOctets(new Uint8Array([0x50, 0x72, 0x69, 0x78, 0xe9]))).toThrow(); // "Prixé" in Latin-1
+    expect(() => texteDepuisOctets(new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]))).toThrow();
+    expect(() => texteDepuisOctets(octets('a;b\u0000c'))).toThrow();
+  });
+
+  it('names the file after the module and the local date', () => {
+    expect(nomFichierCsv('module1', new Date(2026, 11, 1))).toBe('module1-01-12-2026.csv');
+  });
+});
+
+describe('records from a file', () => {
+  it('matches the header by key or label, fills computed and automatic values', () => {
+    const { lignes, separateur, colonnes } = lireEntete(
+      provisions,
+      'PRIX UNITAIRE,quantite_stock,Produit / Denrée,inconnue,code_article\n"17 500",2,Riz,x,\n',
+    );
+    expect(separateur).toBe(',');
+    expect(colonnes.map((c) => c?.cle)).toEqual(['prix_unitaire', 'quantite_stock', 'designation', undefined, 'code_article']);
+    const enr = enregistrementDepuisLigne(provisions, colonnes, analyserLigne(lignes[1], separateur), maintenant);
+    expect(enr).toMatchObject({
+      est_exemple: false, prix_unitaire: 17500, quantite_stock: 2, designation: 'Riz', valeur_stock: 35000,
+      code_article: `ART-2026-${String(maintenant.getTime()).slice(-4)}`, date_achat: '24/11/2026', date_peremption: '24/11/2026',
+    });
+    expect(enr).not.toHaveProperty('inconnue');
+    expect(enr).not.toHaveProperty('lieu_achat');
+  });
+
+  it('keeps the computed value out of the file\'s hands', () => {
+    const { lignes, separateur, colonnes } = lireEntete(provisions, 'Quantité stock;Prix unitaire;Valeur stock\n3;1000;999999');
+    expect(enregistrementDepuisLigne(provisions, colonnes, analyserLigne(lignes[1], separateur), maintenant).valeur_stock).toBe(3000);
+  });
+});
+
+// A real spreadsheet reader on the other side: Python's csv module with the ";" dialect.
+describe('round trip through Python csv', () => {
+  const dossier = mkdtempSync(join(tmpdir(), 'domelia-csv-'));
+  afterAll(() => rmSync(dossier, { recursive: true, force: true }));
+  const python = (script: string, ...args: string[]) => execFileSync('python3', ['-c', script, ...args], { encoding: 'utf8' });
+
+  const enregistrements: Enregistrement[] = [
+    { code_article: 'ART-2026-0001', designation: 'Riz "Uncle"; 25 kg', quantite_stock: 2, prix_unitaire: 17500, valeur_stock: 35000,
+      date_achat: '24/11/2026', observations: 'Cellier\r\nen haut', statut: 'Disponible' },
+    { code_article: 'ART-2026-0002', designation: 'Huile de palme', quantite_stock: 0, prix_unitaire: 10.5, valeur_stock: 0 },
+  ];
+
+  it('an exported file reads back every value', () => {
+    const fichier = join(dossier, 'export.csv');
+    writeFileSync(fichier, texteCsv(provisions, enregistrements), 'utf8');
+    const brut = readFileSync(fichier);
+    expect([...brut.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
+    expect(brut.subarray(-2).toString()).not.toBe('\r\n');
+    const lu = JSON.parse(python(
+      'import csv, json, sys\n' +
+      'with open(sys.argv[1], encoding="utf-8-sig", newline="") as f: print(json.dumps(list(csv.reader(f, delimiter=";"))))',
+      fichier,
+    )) as string[][];
+    expect(lu[0]).toEqual(provisions.champs.map((c) => c.libelle));
+    const attendu = enregistrements.map((e) => provisions.champs.map((c) => (e[c.cle] === undefined ? '' : String(e[c.cle]))));
+    expect(lu.slice(1)).toEqual(attendu);
+  });
+
+  it('a file written by Python imports', () => {
+    const fichier = join(dossier, 'python.csv');
+    python(
+      'import csv, sys\n' +
+      'with open(sys.argv[1], "w", encoding="utf-8", newline="") as f:\n' +
+      '  w = csv.writer(f, delimiter=";")\n' +
+      '  w.writerow(["Produit / Denrée", "Prix unitaire", "Quantité stock", "Rangement et notes"])\n' +
+      '  w.writerow(["Sel; fin", "2 500", "4", "Boîte \\"bleue\\"\\r\\nplacard"])\n',
+      fichier,
+    );
+    const { lignes, separateur, colonnes } = lireEntete(provisions, texteDepuisOctets(readFileSync(fichier)));
+    expect(lignes).toHaveLength(2);
+    const enr = enregistrementDepuisLigne(provisions, colonnes, analyserLigne(lignes[1], separateur), maintenant);
+    expect(enr).toMatchObject({
+      designation: 'Sel; fin', prix_unitaire: 2500, quantite_stock: 4, valeur_stock: 10000, observations: 'Boîte "bleue"\r\nplacard',
+    });
+  });
+});
