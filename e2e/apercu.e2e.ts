@@ -31,7 +31,8 @@ async function provisions(taille = BUREAU): Promise<Page> {
   const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: taille });
   // The system print dialog has no place in a headless run.
   await page.addInitScript(() => { window.print = () => undefined; });
-  await page.getByRole('button', { name: 'Provisions', exact: true }).first().click();
+  const barre = taille === TELEPHONE ? '.tavrim-barre-inferieure' : '.tavrim-barre-laterale';
+  await page.locator(barre).getByRole('button', { name: /^(Provisions|Courses, provisions et stocks)$/ }).first().click();
   await page.locator('.tavrim-titre-module', { hasText: 'Courses, provisions et stocks' }).waitFor();
   return page;
 }
@@ -83,14 +84,14 @@ describe('A4 viewer', () => {
   });
 
   it('zooms by steps within 20 % and 200 %, and closes on the shell back request', async () => {
-    const page = await provisions();
+    const page = await provisions({ width: 1000, height: 800 });
     await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
     const v = visualiseur(page);
     await v.waitFor();
     // A landscape sheet is wider than this stage: the width fit is below 100 %.
     const largeur = Number((await zoom(page))!.replace(' %', ''));
     expect(largeur).toBeLessThan(100);
-    expect(largeur).toBeGreaterThan(80);
+    expect(largeur).toBeGreaterThan(75);
     for (let i = 0; i < 10; i++) await v.getByRole('button', { name: 'Zoom arrière' }).click();
     expect(await zoom(page)).toBe('20 %');
     expect(await v.getByRole('button', { name: 'Largeur' }).getAttribute('aria-pressed')).toBe('false');
@@ -139,14 +140,15 @@ describe('A4 viewer', () => {
         valeurs: [...doc.querySelectorAll('tbody td')].map((td) => td.textContent),
         balisesB: doc.querySelectorAll('td b').length,
         pied: doc.querySelector('.pied')!.textContent,
-        regle: [...doc.styleSheets].flatMap((f) => [...f.cssRules]).find((r) => r.cssText.startsWith('@page'))!.cssText,
+        style: doc.querySelector('style')!.textContent,
       };
     });
     expect(impression.cache).toBe('hidden');
     expect(impression.valeurs).toContain(PIEGE);
     expect(impression.balisesB).toBe(0);
     expect(impression.pied).toMatch(/^A4 (Portrait|Paysage) · Page 1 \/ 1$/);
-    expect(impression.regle).toMatch(/size: A4 (portrait|landscape); margin: 1[02]mm;/);
+    // Record sheets are portrait unless chosen otherwise.
+    expect(impression.style).toContain('@page { size: A4 portrait; margin: 12mm; }');
     await page.close();
   });
 
