@@ -70,6 +70,7 @@ std::unique_ptr<Gate> core_gate(store::Store& store) {
   auto gate = std::make_unique<Gate>(store);
   add_session_commands(*gate);
   add_data_commands(*gate);
+  add_sync_commands(*gate);
   return gate;
 }
 

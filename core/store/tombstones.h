@@ -2,6 +2,7 @@
 // Deletion markers kept for the sync package: rows of the table `tombstones_sync` in insertion order
 // (oldest first), unique by (table, id), never more than kTombstoneLimit after a change. A marker
 // set again keeps its place with its new values. Rows read back as the list the sync package carries.
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -39,5 +40,8 @@ nlohmann::json read_tombstones(Store& store);
 nlohmann::json merge_tombstones(Store& store, const nlohmann::json& list);
 // Deletes the records the tombstones name, merges them, journals "SYNC_TOMBSTONES" when something went.
 std::size_t apply_tombstones(Store& store, const nlohmann::json& list, const std::string& user);
+// The same inside the caller's transaction (a sync package import stands or falls as a whole).
+std::size_t apply_tombstones_in(Database& db, std::chrono::system_clock::time_point now, const nlohmann::json& list,
+                                const std::string& user);
 
 }  // namespace domelia::store

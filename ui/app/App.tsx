@@ -24,6 +24,10 @@ import { cibleRetour, empiler, navigationRefusee, type Emplacement } from './nav
 import { EcranJournal, type EntreeJournal, type Verification } from './EcranJournal';
 import { EnteteReduite, Shell } from './Shell';
 import { TableauDeBord } from './TableauDeBord';
+import { BoutonsSauvegarde } from '../sync/BoutonsSauvegarde';
+import { EcranEquipe } from '../sync/EcranEquipe';
+import { ModaleConflitsSync } from '../sync/ModaleConflitsSync';
+import type { EntreeConflit } from '../sync/conflits';
 import { EcranParametres, type Resultat } from './parametres/EcranParametres';
 import { messageEffaces, messageGeneres } from './parametres/profil';
 import './shell.css';
@@ -44,6 +48,10 @@ export function App() {
   const source: SourceDonnees = useMemo(() => sourcePrincipale(), []);
   const [pret, setPret] = useState(false);
   const [structure, setStructure] = useState<ProfilStructure>(structureParDefaut);
+  // Pending conflicts, oldest first: in memory only, the next import of the same package brings them back.
+  const [conflits, setConflits] = useState<EntreeConflit[]>([]);
+  const [messageEquipe, setMessageEquipe] = useState('');
+  const reporterConflits = useCallback(() => setConflits([]), []);
   // Unknown (null) until the core answered: the dashboard offers samples only over a store known empty.
   const [compteurs, setCompteurs] = useState<Record<string, number> | null>(null);
   // The account of this window (none before set-up), every account for the Lock screen, and the lock.
@@ -407,6 +415,40 @@ export function App() {
               return messageEffaces(n);
             })
           }
+          sauvegardes={
+            <BoutonsSauvegarde
+              onRestauree={(s) => {
+                // The profile in use becomes the default one overlaid with what the backup held.
+                if (s) setStructure(structureDepuis(s));
+                rafraichirCompteurs();
+              }}
+            />
+          }
+        />
+      )}
+      {ecran === 'equipe' && permissions.peutGererEquipe && !source.secondaire && (
+        <EcranEquipe
+          message={messageEquipe}
+          onMessage={setMessageEquipe}
+          onConflits={(entrees) => setConflits((avant) => [...avant, ...entrees])}
+          onDonneesChangees={rafraichirCompteurs}
+        />
+      )}
+      {conflits.length > 0 && (
+        <ModaleConflitsSync
+          entrees={conflits}
+          onReporter={reporterConflits}
+          onResoudre={async (entree, choix) => {
+            try {
+              const r = await local<{ message: string }>('resoudre_conflit', { table: entree.table, id: entree.id, choix });
+              setConflits((avant) => avant.slice(1));
+              setMessageEquipe(r.message);
+              rafraichirCompteurs();
+            } catch (e) {
+              // The entry stays: nothing was written.
+              setMessageEquipe(e instanceof Error ? e.message : String(e));
+            }
+          }}
         />
       )}
       {ecran === 'journal' && permissions.peutVoirAudit && !source.secondaire && (

@@ -126,6 +126,8 @@ export function usePiegeFocus(boite: RefObject<HTMLElement>, options: OptionsPie
 export interface ProprietesDialogue {
   /** The title, shown at the top and used as the dialog's accessible name. */
   titre: ComponentChildren;
+  /** The accessible name when it is not the title (a title that counts down, a mode). */
+  nomAccessible?: string;
   /** A question that must be answered (confirmations, unsaved changes): role "alertdialog". */
   alerte?: boolean;
   /** Escape: what the shell's back request does for this dialog (close, cancel, keep the form). */
@@ -161,7 +163,8 @@ export function Dialogue(props: ProprietesDialogue) {
         class={feuille ? props.classe : `tavrim-dialogue${props.classe ? ` ${props.classe}` : ''}`}
         role={props.alerte ? 'alertdialog' : 'dialog'}
         aria-modal="true"
-        aria-labelledby={`${id}-titre`}
+        aria-label={props.nomAccessible}
+        aria-labelledby={props.nomAccessible ? undefined : `${id}-titre`}
         aria-describedby={props.texte ? `${id}-texte` : undefined}
         tabIndex={-1}
       >

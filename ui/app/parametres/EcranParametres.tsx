@@ -1,7 +1,7 @@
 // The owner's settings: the household's identity on documents, its images, the form display and
 // the sample records. Every change of the profile is saved by the core, which journals it.
-import type { JSX } from 'preact';
-import { useRef, useState } from 'preact/hooks';
+import type { ComponentChildren, JSX } from 'preact';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { Icone } from '../../lib/icones';
 import { PAYS, paysParCode, type ProfilStructure } from '../../lib/montant';
 import { lireImage } from '../../lib/imageImportee';
@@ -21,6 +21,8 @@ export interface ProprietesParametres {
   onAffichage(valeurs: AffichageFormulaire, personnalise: boolean): void;
   genererExemples(): Promise<Resultat>;
   effacerExemples(): Promise<Resultat>;
+  /** The Encrypted backup's buttons, hosted in the display card. */
+  sauvegardes?: ComponentChildren;
 }
 
 type CleVisuel = 'logo' | 'signature' | 'cachet';
@@ -40,6 +42,8 @@ const ANCRES = [
 export function EcranParametres(p: ProprietesParametres) {
   // Typing changes this copy only; a save hands it to the core and then to the whole shell.
   const [profil, setProfil] = useState<ProfilStructure>(p.structure);
+  // A profile replaced from outside the form (a restored backup) becomes the form's starting point.
+  useEffect(() => setProfil(p.structure), [p.structure]);
   const [message, setMessage] = useState<Resultat | null>(null);
   const [occupe, setOccupe] = useState(false);
   const fichiers = useRef<Partial<Record<CleVisuel, HTMLInputElement | null>>>({});
@@ -245,6 +249,7 @@ export function EcranParametres(p: ProprietesParametres) {
             <Icone nom="supprimer" taille={16} /> Effacer les exemples
           </button>
         </div>
+        {p.sauvegardes}
       </section>
     </div>
   );

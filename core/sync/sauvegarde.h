@@ -1,0 +1,50 @@
+#pragma once
+// The Encrypted backup: the five module tables and the Structure profile, as compact JSON encrypted with
+// AES-256-GCM under a key drawn from the passphrase by PBKDF2-HMAC-SHA-256. The passphrase only ever
+// goes into the key derivation: it is neither stored, nor logged, nor sent back.
+#include <cstddef>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/result/result.h"
+#include "core/store/store.h"
+
+namespace domelia::sync {
+
+inline constexpr unsigned kBackupIterations = 600000;
+inline constexpr std::size_t kBackupSaltBytes = 16;
+inline constexpr std::size_t kMinimumPassphrase = 6;
+
+extern const char* const kShortPassphrase;
+extern const char* const kBackupRefused;
+
+// A file to hand to the File saver.
+struct SavedText {
+  std::string nom_fichier;
+  std::string contenu;
+};
+
+// The Backup content as it stands now (members in order).
+nlohmann::ordered_json backup_content(store::Store& store);
+
+Result<SavedText> export_backup(store::Store& store, const std::string& phrase);
+
+// The Backup content inside an Encrypted backup's text; kBackupRefused for every failure.
+Result<nlohmann::json> decrypt_backup(const std::string& file_text, const std::string& phrase);
+
+struct RestoreCounts {
+  std::size_t tables = 0;
+  std::size_t lignes = 0;
+  nlohmann::json structure;  // null when the content held none
+};
+
+// Decrypts and parses everything first, then replaces the module tables in one transaction. Any
+// failure writes nothing and gives kBackupRefused.
+Result<RestoreCounts> restore_backup(store::Store& store, const std::string& file_text, const std::string& phrase,
+                                     const std::string& user);
+
+// Characters as the user typed them (code points), for the passphrase rule.
+std::size_t character_count(const std::string& utf8);
+
+}  // namespace domelia::sync

@@ -1,0 +1,79 @@
+// The Team screen (owner only). Its first frame: the Sync package and the message line that also
+// reports resolved conflicts.
+import { useRef, useState } from 'preact/hooks';
+import { Icone } from '../lib/icones';
+import { texteErreur } from '../lib/fichiers';
+import { messageExportPaquet } from './conflits';
+import {
+  choisirFichierTexte,
+  enregistrerJson,
+  invoquerLocal,
+  type FichierTexte,
+  type Invocateur,
+  type ResultatImport,
+} from './echange';
+import type { EntreeConflit } from './conflits';
+
+export const MESSAGE_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
+
+export interface ProprietesEcranEquipe {
+  appeler?: Invocateur;
+  /** The line of the Team screen, kept by the shell so that a resolution can write to it. */
+  message: string;
+  onMessage(texte: string): void;
+  onConflits(entrees: EntreeConflit[]): void;
+  onDonneesChangees(): void;
+}
+
+export function EcranEquipe(p: ProprietesEcranEquipe) {
+  const appeler = p.appeler ?? invoquerLocal;
+  const champFichier = useRef<HTMLInputElement>(null);
+  const [occupe, setOccupe] = useState(false);
+
+  const exporter = async () => {
+    setOccupe(true);
+    try {
+      const f = await appeler<FichierTexte & { suppressions: number }>('exporter_paquet_sync', {});
+      p.onMessage(messageExportPaquet(f.suppressions, await enregistrerJson(f)));
+    } catch (e) {
+      p.onMessage(texteErreur(e));
+    }
+    setOccupe(false);
+  };
+
+  const importer = async () => {
+    const contenu = await choisirFichierTexte(champFichier.current);
+    if (contenu === null) return;
+    setOccupe(true);
+    try {
+      const r = await appeler<ResultatImport>('importer_paquet_sync', { contenu });
+      p.onDonneesChangees();
+      p.onConflits(r.conflits);
+      p.onMessage(r.message);
+    } catch (e) {
+      p.onMessage(texteErreur(e) || MESSAGE_PAQUET_INVALIDE);
+    }
+    setOccupe(false);
+  };
+
+  return (
+    <section class="tavrim-carte tavrim-equipe">
+      <h3 class="tavrim-carte-titre">Synchronisation par fichier</h3>
+      <div class="tavrim-actions tavrim-actions-gauche">
+        <button type="button" class="tavrim-bouton" disabled={occupe} onClick={exporter}>
+          <Icone nom="exporter" taille={16} /> Exporter paquet sync (.json)
+        </button>
+        <button type="button" class="tavrim-bouton" disabled={occupe} onClick={importer}>
+          <Icone nom="importer" taille={16} /> Importer paquet sync (.json)
+        </button>
+        <input ref={champFichier} type="file" accept="application/json" hidden tabIndex={-1} aria-hidden="true" />
+      </div>
+      {p.message && (
+        <div class="tavrim-carte-info" role="status">
+          <span>{p.message}</span>
+          <button type="button" class="tavrim-bouton" onClick={() => p.onMessage('')}>Fermer</button>
+        </div>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,36 @@
+import { describe, expect, it } from 'vitest';
+import { lignesComparaison, titreConflits, type EntreeConflit } from './conflits';
+
+const entree = (local: Record<string, unknown>, distant: Record<string, unknown>): EntreeConflit => ({
+  table: 'menus_repas',
+  id: 'r1',
+  local,
+  distant,
+  source: 'paquet',
+});
+
+describe('conflict dialog', () => {
+  it('counts the pending entries with the plural from two on', () => {
+    expect([3, 2, 1].map(titreConflits)).toEqual([
+      'Conflit de synchronisation (3 restants)',
+      'Conflit de synchronisation (2 restants)',
+      'Conflit de synchronisation (1 restant)',
+    ]);
+  });
+
+  it('shows local members then distant-only ones, never system fields, and marks what differs', () => {
+    const lignes = lignesComparaison(
+      entree(
+        { id: 'r1', plat_principal: 'Riz', version_enregistrement: 4, modifie_le: 'a', op_uuid: 'x', moment_repas: null },
+        { id: 'r1', plat_principal: 'Riz', version_enregistrement: 5, modifie_le: 'b', op_uuid: 'y', note_libre: 'piment' },
+      ),
+    );
+    expect(lignes.map((l) => [l.cle, l.local, l.distant, l.differe])).toEqual([
+      ['plat_principal', 'Riz', 'Riz', false],
+      ['moment_repas', '—', '—', false],
+      ['note_libre', '—', 'piment', true],
+    ]);
+    expect(lignes[0].champ).toBe('Plat principal');
+    expect(lignes[2].champ).toBe('note_libre');
+  });
+});
