@@ -44,7 +44,26 @@ const GABARIT: GabaritTableau = {
 // Below this frame width the sample mark shrinks to "EX", leaving its room to the code.
 const GABARIT_ETROIT: GabaritTableau = { ...GABARIT, exemple: 'EX' };
 const ETROIT = 900;
-const gabaritSelonPlace = (place: number) => (place > 0 && place < ETROIT ? GABARIT_ETROIT : GABARIT);
+// A cell's room around its text follows the widest padding the module's layout uses (both sides plus
+// the rule), so a value measured whole is shown whole. One object per case keeps the widths memoised.
+const gabarits = new Map<string, GabaritTableau>();
+function gabaritPour(place: number, marge: number): GabaritTableau {
+  const etroit = place > 0 && place < ETROIT;
+  const cle = `${etroit}:${marge}`;
+  let gabarit = gabarits.get(cle);
+  if (!gabarit) {
+    gabarit = { ...(etroit ? GABARIT_ETROIT : GABARIT), marge };
+    gabarits.set(cle, gabarit);
+  }
+  return gabarit;
+}
+function margeCellule(d: DispositionTableau): number {
+  let h = PADDING_ECRAN_PX[d.densiteGlobale]?.h ?? PADDING_ECRAN_PX.normal.h;
+  for (const s of [...Object.values(d.colonnes), ...Object.values(d.cellules)]) {
+    if (s?.pad && PADDING_ECRAN_PX[s.pad]) h = Math.max(h, PADDING_ECRAN_PX[s.pad].h);
+  }
+  return Math.max(GABARIT.marge, 2 * h + 1);
+}
 const CASE = 40;
 const ACTIONS = 124;
 
@@ -54,7 +73,8 @@ export function TableBureau(props: ProprietesTableBureau) {
     const champ = trouverChamp(module, cle);
     return { cle, champ, premiere: i === 0, entete: champ?.libelle ?? cle };
   }), [module]);
-  const { cadre, largeurs, gabarit } = useLargeurs(champs, props.enregistrements, devise, gabaritSelonPlace, CASE + ACTIONS, 48);
+  const marge = margeCellule(props.disposition);
+  const { cadre, largeurs, gabarit } = useLargeurs(champs, props.enregistrements, devise, (place) => gabaritPour(place, marge), CASE + ACTIONS, 48);
   const nbColonnes = champs.length + 2;
   const { disposition, modeAlignement, cible } = props;
   const estCible = (ligne: string, cle: string) => cible?.ligne === ligne && cible.cle === cle;
