@@ -15,7 +15,7 @@ const lirePdf = (chemin: string) => ({
 describe('PDF exports', () => {
   it('exports the selection as a landscape list and a record sheet in portrait, off the main thread', async () => {
     const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 800 } });
-    await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Provisions', exact: true }).click();
+    await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Courses, provisions et stocks' }).click();
     await page.getByRole('checkbox', { name: 'Tout sélectionner' }).check();
     const n = await page.locator('.tavrim-tableau tbody input[type=checkbox]:checked').count();
     expect(n).toBeGreaterThan(1);
@@ -57,7 +57,7 @@ describe('PDF exports', () => {
     await page.getByRole('button', { name: 'Paramètres' }).first().click();
     await page.getByLabel('Importer mon logo').setInputFiles({ name: 'logo.webp', mimeType: 'image/webp', buffer: Buffer.from(webp, 'base64') });
     await page.locator('.tavrim-carte-info span').filter({ hasText: 'Visuel importé' }).waitFor();
-    await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Provisions', exact: true }).click();
+    await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Courses, provisions et stocks' }).click();
     await page.locator('.tavrim-tableau tbody tr').first().getByRole('button', { name: 'Ouvrir' }).click();
     await page.getByRole('button', { name: 'Exporter PDF' }).click();
     const info = page.locator('.tavrim-carte-info span');
