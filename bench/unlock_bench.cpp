@@ -1,9 +1,8 @@
 // PIN unlock through the loopback bridge (HTTP, gate, account read, PBKDF2-HMAC-SHA-256 600 000,
-// session opened) against one bare OpenSSL derivation with the same parameters, in the same run,
-// alternated so that a busy machine slows both alike. Prints the medians and their ratio.
+// session opened) against one bare derivation with the same parameters by the platform's library
+// (OpenSSL on Linux, CNG on Windows), in the same run, alternated so that a busy machine slows both
+// alike. Prints the medians and their ratio.
 // Usage: unlock_bench [rounds=15]
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "bench/bridge_with_store.h"
+#include "core/security/credential.h"
+#include "core/security/pbkdf2.h"
 
 using namespace domelia;
 using Clock = std::chrono::steady_clock;
@@ -24,11 +25,10 @@ double median(std::vector<double> v) {
 }
 
 double bare_derivation_ms() {
-  const unsigned char salt[16] = {0xa1, 0xb2, 0xc3, 0xd4, 0xe5, 0xf6, 0x07, 0x18,
-                                  0x29, 0x3a, 0x4b, 0x5c, 0x6d, 0x7e, 0x8f, 0x90};
-  unsigned char out[32];
+  const security::Bytes salt = {0xa1, 0xb2, 0xc3, 0xd4, 0xe5, 0xf6, 0x07, 0x18,
+                                0x29, 0x3a, 0x4b, 0x5c, 0x6d, 0x7e, 0x8f, 0x90};
   const auto start = Clock::now();
-  PKCS5_PBKDF2_HMAC(benchkit::kPin, 6, salt, sizeof salt, 600000, EVP_sha256(), sizeof out, out);
+  security::pbkdf2_sha256(benchkit::kPin, salt, security::kCredentialIterations, 32);
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 

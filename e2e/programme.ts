@@ -9,6 +9,9 @@ import { structureParDefaut } from '../ui/lib/montant';
 
 export const RACINE = resolve(import.meta.dirname, '..');
 export const BINAIRE = process.env.DOMELIA_BINAIRE ?? join(RACINE, 'build', 'cpp', 'host', 'domelia');
+/** The Windows program (scripts/windows.sh), run under Wine in the project's prefix. */
+export const BINAIRE_WINDOWS = join(RACINE, 'build', 'windows', 'host', 'domelia.exe');
+export const PREFIXE_WINE = join(RACINE, 'build', 'wine');
 
 export interface Programme {
   processus: ChildProcess;
@@ -25,27 +28,36 @@ export interface Programme {
 /** The owner that every shared set-up creates (a leading zero in the PIN on purpose). */
 export const PROPRIETAIRE = { identifiant: 'proprietaire', pin: '024680' };
 
-export async function demarrerProgramme(options: { args?: string[]; dossier?: string } = {}): Promise<Programme> {
+export async function demarrerProgramme(
+  options: { args?: string[]; dossier?: string; windows?: boolean } = {},
+): Promise<Programme> {
   // A given folder is the caller's: reused as it is and left in place at the end.
   const dossier = options.dossier ?? mkdtempSync(join(tmpdir(), 'domelia-e2e-'));
   const profil = join(dossier, 'profil');
   mkdirSync(profil, { recursive: true });
-  const processus = spawn(BINAIRE, ['--navigateur', '--donnees', join(dossier, 'donnees'), ...(options.args ?? [])], {
-    env: {
-      PATH: process.env.PATH ?? '/usr/bin:/bin',
-      HOME: join(dossier, 'maison'),
-      USERPROFILE: profil,
-      XDG_DATA_HOME: join(dossier, 'xdg'),
-      DOMELIA_OUVREUR: '/bin/true',
-    },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const chemin = process.env.PATH ?? '/usr/bin:/bin';
+  // Under Wine the program finds its folders as on Windows: USERPROFILE and LOCALAPPDATA of the prefix.
+  const processus = options.windows
+    ? spawn(join(RACINE, 'scripts', 'wine.sh'), [BINAIRE_WINDOWS, '--navigateur', ...(options.args ?? [])], {
+        env: { PATH: chemin, WINEPREFIX: PREFIXE_WINE },
+        stdio: ['ignore', 'pipe', 'pipe'],
+      })
+    : spawn(BINAIRE, ['--navigateur', '--donnees', join(dossier, 'donnees'), ...(options.args ?? [])], {
+        env: {
+          PATH: chemin,
+          HOME: join(dossier, 'maison'),
+          USERPROFILE: profil,
+          XDG_DATA_HOME: join(dossier, 'xdg'),
+          DOMELIA_OUVREUR: '/bin/true',
+        },
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
   let sortie = '';
   const ligne = await new Promise<string>((ok, echec) => {
-    const delai = setTimeout(() => echec(new Error(`programme muet : ${sortie}`)), 15_000);
+    const delai = setTimeout(() => echec(new Error(`programme muet : ${sortie}`)), options.windows ? 90_000 : 15_000);
     processus.stdout!.on('data', (d) => {
       sortie += d.toString();
-      const m = sortie.match(/^Ouvrez (\S+)$/m);
+      const m = sortie.match(/^Ouvrez (\S+?)\r?$/m);
       if (m) {
         clearTimeout(delai);
         ok(m[1]);

@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
 
   if (browser) {
     std::cout << "Ouvrez " << server->url() << std::endl;
+    // Without a window of its own, the program hands the page to the default browser where the
+    // platform has one to offer (Windows without Edge); asked-for browser mode only prints.
+    if (!options->browser_mode) domelia::window::open_in_browser(server->url());
     domelia::platform::wait_for_stop_signal();
     stop_cleanly(context, *server, 0);
   }

@@ -12,7 +12,8 @@ for (const fichier of process.argv.slice(2)) {
   }
   const texte = readFileSync(fichier, 'utf8');
   if (fichier.endsWith('.xml')) {
-    const suite = texte.match(/<testsuite\b[^>]*>/)?.[0] ?? '';
+    // CTest writes one <testsuite>; GoogleTest (the Windows test programs) totals under <testsuites>.
+    const suite = texte.match(/<testsuites\b[^>]*>/)?.[0] ?? texte.match(/<testsuite\b[^>]*>/)?.[0] ?? '';
     const attribut = (nom) => Number(suite.match(new RegExp(`\\b${nom}="(\\d+)"`))?.[1] ?? 0);
     const total = attribut('tests');
     const rates = attribut('failures') + attribut('errors');

@@ -9,7 +9,12 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev xvfb xauth
   chromium sqlite3 poppler-utils
+  librsvg2-bin zbar-tools
 )
+# The Windows build (cross-compiled, tested under Wine, packed by NSIS), unless DOMELIA_WINDOWS=0.
+if [ "${DOMELIA_WINDOWS:-1}" != 0 ]; then
+  paquets+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 nsis)
+fi
 command -v node >/dev/null 2>&1 || paquets+=(nodejs npm)
 command -v npm >/dev/null 2>&1 || paquets+=(npm)
 

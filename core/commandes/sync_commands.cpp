@@ -2,6 +2,7 @@
 // conflicts (Team screen). The files themselves are saved by the interface through the File saver.
 #include "core/commandes/arguments.h"
 #include "core/commandes/gate.h"
+#include "core/qr/qr.h"
 #include "core/sync/conflits.h"
 #include "core/sync/paquet.h"
 #include "core/sync/sauvegarde.h"
@@ -81,6 +82,21 @@ void add_sync_commands(Gate& gate) {
     auto resolved = pending->resolve(store, *table, *id, *choix, call.actor->identifiant);
     if (!resolved) return CommandResult::from_failure(resolved);
     return CommandResult::success({{"enregistrement", resolved.value.enregistrement}, {"message", resolved.value.message}});
+  });
+
+  // qr_svg {texte, taille?} -> {svg, url}: the invitation link drawn for a phone camera.
+  gate.add("qr_svg", equipe, [](const Call& call) {
+    std::string error;
+    auto texte = text_argument(call.args, "texte", false, error);
+    if (!texte) return CommandResult::failure(error);
+    int taille = qr::kDefaultPixels;
+    if (auto it = call.args.find("taille"); it != call.args.end() && !it->is_null()) {
+      if (!it->is_number_integer() || it->get<long long>() < 16 || it->get<long long>() > 4096)
+        return CommandResult::failure("La taille du QR Code doit être un nombre entier de pixels entre 16 et 4096.");
+      taille = it->get<int>();
+    }
+    const auto document = qr::svg(qr::encode(*texte), taille);
+    return CommandResult::success({{"svg", document}, {"url", qr::data_url(document)}});
   });
 }
 

@@ -11,6 +11,6 @@ namespace domelia::security {
 Bytes random_bytes(std::size_t n);
 
 // Lower-case hexadecimal text of `n` random bytes.
-std::string random_hex(std::size_t n);
+inline std::string random_hex(std::size_t n) { return to_hex(random_bytes(n)); }
 
 }  // namespace domelia::security

@@ -1,7 +1,5 @@
 #include "core/security/token.h"
 
-#include <openssl/crypto.h>
-
 #include "core/security/random.h"
 
 namespace domelia::security {
@@ -11,8 +9,12 @@ std::string new_token() { return random_hex(32); }
 bool constant_time_equal(std::string_view a, std::string_view b) {
   // The length is not secret (always 64 for tokens and hashes); the contents are.
   if (a.size() != b.size()) return false;
-  if (a.empty()) return true;
-  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  // Every byte is read and folded in; the volatile accumulator keeps the compiler from stopping early.
+  volatile unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    difference = difference | static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return difference == 0;
 }
 
 }  // namespace domelia::security

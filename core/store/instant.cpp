@@ -1,7 +1,6 @@
 #include "core/store/instant.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "core/security/random.h"
 
@@ -18,12 +17,17 @@ std::string format_instant(std::int64_t ms) {
     millis += 1000;
     seconds -= 1;
   }
-  std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
+  // The civil calendar of <chrono>, the same on every platform (no gmtime_r on Windows).
+  using namespace std::chrono;
+  const sys_seconds instant{std::chrono::seconds{seconds}};
+  const sys_days day = floor<days>(instant);
+  const year_month_day date{day};
+  const hh_mm_ss time{instant - day};
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()), millis);
   return buffer;
 }
 
@@ -41,16 +45,14 @@ std::optional<std::int64_t> parse_instant(std::string_view text) {
     for (std::size_t i = 0; i < n; ++i) v = v * 10 + (text[at + i] - '0');
     return v;
   };
-  std::tm utc{};
-  utc.tm_year = number(0, 4) - 1900;
-  utc.tm_mon = number(5, 2) - 1;
-  utc.tm_mday = number(8, 2);
-  utc.tm_hour = number(11, 2);
-  utc.tm_min = number(14, 2);
-  utc.tm_sec = number(17, 2);
-  if (utc.tm_mon > 11 || utc.tm_mday < 1 || utc.tm_mday > 31 || utc.tm_hour > 23 || utc.tm_min > 59 || utc.tm_sec > 60)
-    return std::nullopt;
-  return static_cast<std::int64_t>(timegm(&utc)) * 1000 + number(20, 3);
+  const int month = number(5, 2), day = number(8, 2), hour = number(11, 2), minute = number(14, 2),
+            second = number(17, 2);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  // A day past the month's end rolls over into the next month, as timegm() does.
+  using namespace std::chrono;
+  const sys_days date = sys_days{year{number(0, 4)} / month / 1} + days{day - 1};
+  const sys_seconds instant = date + hours{hour} + minutes{minute} + std::chrono::seconds{second};
+  return static_cast<std::int64_t>(instant.time_since_epoch().count()) * 1000 + number(20, 3);
 }
 
 std::string new_uuid() {

@@ -24,6 +24,29 @@ bool opens_after_saving(const std::string& file_name) {
   return false;
 }
 
+bool is_whatsapp_link(const std::string& url) {
+  const std::string prefix = kWhatsAppPrefix;
+  if (url.rfind(prefix, 0) != 0) return false;
+  std::size_t i = prefix.size();
+  while (i < url.size() && std::isdigit(static_cast<unsigned char>(url[i]))) ++i;
+  if (i == url.size()) return true;
+  const std::string query = "?text=";
+  if (url.compare(i, query.size(), query) != 0) return false;
+  for (i += query.size(); i < url.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(url[i]);
+    if (c == '%') {
+      if (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
+          !std::isxdigit(static_cast<unsigned char>(url[i + 2]))) {
+        return false;
+      }
+      i += 2;
+    } else if (!std::isalnum(c) && !std::strchr("-_.!~*'()", c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 CommandResult save_local_file(const nlohmann::json& args, const FileCommandContext& context) {
   if (!args.is_object()) return CommandResult::failure("Arguments invalides : un objet est attendu.");
   std::string error;
@@ -69,7 +92,7 @@ CommandResult open_external_url(const nlohmann::json& args) {
   std::string error;
   auto url = text_argument(args, "url", false, error);
   if (!url) return CommandResult::failure(error);
-  if (url->rfind(kWhatsAppPrefix, 0) != 0) return CommandResult::failure(kExternalLinkRefused);
+  if (!is_whatsapp_link(*url)) return CommandResult::failure(kExternalLinkRefused);
   if (auto failure = platform::open_with_desktop(*url)) {
     return CommandResult::failure("Ouverture externe impossible : " + *failure);
   }

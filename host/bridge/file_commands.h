@@ -19,6 +19,11 @@ inline constexpr const char* kOpenKindRefused =
     "Ouverture refusée : seuls les fichiers PDF, CSV, JSON et HTML enregistrés par l'application s'ouvrent.";
 bool opens_after_saving(const std::string& file_name);
 
+// A WhatsApp chat link as the interface builds it: the prefix, the number's digits, and an optional
+// `?text=` whose message is percent-encoded (encodeURIComponent's output). Nothing else passes, so
+// that no character a desktop opener could read as syntax (`&`, quotes, spaces) ever reaches it.
+bool is_whatsapp_link(const std::string& url);
+
 struct FileCommandContext {
   platform::EnvLookup env = platform::system_env();
 };

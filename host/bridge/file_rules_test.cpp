@@ -235,6 +235,7 @@ TEST(OpenExternalUrl, OnlyWhatsAppLinksOpen) {
       {"https://example.org/", false},
       {"file:///etc/passwd", false},
       {"", false},
+      {"https://wa.me/x&calc", false},  // the full rule: whatsapp_link_test.cpp
   };
   for (auto& c : cases) {
     fs::remove(marker);

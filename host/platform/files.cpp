@@ -1,15 +1,6 @@
 #include "host/platform/files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace domelia::platform {
 
@@ -25,48 +16,6 @@ FileKind kind_at(const fs::path& path) {
     case fs::file_type::symlink: return FileKind::link;
     default: return FileKind::other;
   }
-}
-
-std::optional<std::string> write_regular_file(const fs::path& file, std::string_view data) {
-  FileKind kind = kind_at(file);
-  if (kind != FileKind::missing && kind != FileKind::regular) return std::string("ce n'est pas un fichier ordinaire");
-#ifdef _WIN32
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return std::string(std::strerror(errno));
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.flush();
-  if (!out) return std::string(std::strerror(errno));
-  return std::nullopt;
-#else
-  // No O_TRUNC before the check: a file swapped in after the look above is refused untouched.
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (errno == ELOOP || errno == ENXIO || errno == EISDIR) return std::string("ce n'est pas un fichier ordinaire");
-    return std::string(std::strerror(errno));
-  }
-  struct stat st {};
-  std::optional<std::string> error;
-  if (::fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    error = "ce n'est pas un fichier ordinaire";
-  } else if (::ftruncate(fd, 0) != 0) {
-    error = std::strerror(errno);
-  } else {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    while (!data.empty()) {
-      ssize_t n = ::write(fd, data.data(), data.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = std::strerror(errno);
-        break;
-      }
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-  if (::close(fd) != 0 && !error) error = std::strerror(errno);
-  return error;
-#endif
 }
 
 }  // namespace domelia::platform

@@ -1,7 +1,6 @@
 #include "host/platform/folders.h"
 
 #include <cstdlib>
-#include <fstream>
 
 namespace domelia::platform {
 
@@ -21,61 +20,14 @@ fs::path temporary_folder() {
   return ec ? fs::path("/tmp") : p;
 }
 
-fs::path local_app_data(const EnvLookup& env) {
-#ifdef _WIN32
-  if (auto v = env("LOCALAPPDATA")) return fs::path(*v);
-  return temporary_folder();
-#else
-  if (auto v = env("XDG_DATA_HOME")) return fs::path(*v);
-  if (auto home = env("HOME")) return fs::path(*home) / ".local" / "share";
-  return temporary_folder();
-#endif
-}
-
 fs::path default_data_folder(const EnvLookup& env) {
   return local_app_data(env) / "TAVRIM" / "com.tavrim.domelia";
 }
 
-namespace {
-#ifndef _WIN32
-// XDG_DOCUMENTS_DIR from the environment or from user-dirs.dirs, with $HOME expanded.
-std::optional<fs::path> xdg_documents(const EnvLookup& env) {
-  auto home = env("HOME");
-  auto expand = [&](std::string v) -> std::optional<fs::path> {
-    if (v.rfind("$HOME", 0) == 0) {
-      if (!home) return std::nullopt;
-      v = *home + v.substr(5);
-    }
-    if (v.empty() || v.front() != '/') return std::nullopt;
-    return fs::path(v);
-  };
-  if (auto v = env("XDG_DOCUMENTS_DIR")) return expand(*v);
-  fs::path config = env("XDG_CONFIG_HOME") ? fs::path(*env("XDG_CONFIG_HOME"))
-                    : home                 ? fs::path(*home) / ".config"
-                                           : fs::path();
-  if (!config.empty()) {
-    std::ifstream in(config / "user-dirs.dirs");
-    std::string line;
-    while (std::getline(in, line)) {
-      const std::string key = "XDG_DOCUMENTS_DIR=";
-      if (line.rfind(key, 0) != 0) continue;
-      std::string v = line.substr(key.size());
-      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-      if (auto p = expand(v)) return p;
-    }
-  }
-  if (home) return fs::path(*home) / "Documents";
-  return std::nullopt;
-}
-#endif
-}  // namespace
-
 fs::path documents_base_folder(const EnvLookup& env) {
   if (auto profile = env("USERPROFILE")) return fs::path(*profile) / "Documents";
   if (auto local = env("LOCALAPPDATA")) return fs::path(*local);
-#ifndef _WIN32
-  if (auto docs = xdg_documents(env)) return *docs;
-#endif
+  if (auto docs = platform_documents_folder(env)) return *docs;
   return temporary_folder();
 }
 

@@ -24,4 +24,8 @@ std::filesystem::path local_app_data(const EnvLookup& env);
 
 std::filesystem::path temporary_folder();
 
+// The platform's own documents folder, used when neither USERPROFILE nor LOCALAPPDATA is set:
+// XDG_DOCUMENTS_DIR (environment, then user-dirs.dirs) or ~/Documents on Linux; none on Windows.
+std::optional<std::filesystem::path> platform_documents_folder(const EnvLookup& env);
+
 }  // namespace domelia::platform

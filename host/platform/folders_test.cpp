@@ -2,45 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
+#include "host/platform/folders_test_env.h"
 
 using namespace domelia::platform;
+using domelia::platform::testing::env_of;
 namespace fs = std::filesystem;
 
-namespace {
-EnvLookup env_of(std::map<std::string, std::string> values) {
-  return [values](const std::string& name) -> std::optional<std::string> {
-    auto it = values.find(name);
-    if (it == values.end() || it->second.empty()) return std::nullopt;
-    return it->second;
-  };
-}
-}  // namespace
-
-TEST(Folders, DocumentsBaseFolderChoice) {
-  fs::path config = fs::temp_directory_path() / ("domelia-xdg-" + std::to_string(::getpid()));
-  fs::create_directories(config);
-  std::ofstream(config / "user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n";
-
-  struct Case {
-    std::map<std::string, std::string> env;
-    fs::path expected;
-  } cases[] = {
-      {{{"USERPROFILE", "/u/ama"}, {"LOCALAPPDATA", "/l"}, {"HOME", "/h"}}, "/u/ama/Documents"},
-      {{{"LOCALAPPDATA", "/l"}, {"HOME", "/h"}}, "/l"},
-      {{{"USERPROFILE", ""}, {"LOCALAPPDATA", "/l"}}, "/l"},
-      {{{"HOME", "/h"}, {"XDG_DOCUMENTS_DIR", "/docs"}}, "/docs"},
-      {{{"HOME", "/h"}, {"XDG_CONFIG_HOME", config.string()}}, "/h/Mes documents"},
-      {{{"HOME", "/h"}, {"XDG_CONFIG_HOME", "/nowhere"}}, "/h/Documents"},
-      {{}, temporary_folder()},
-  };
-  for (auto& c : cases) EXPECT_EQ(documents_base_folder(env_of(c.env)), c.expected);
-  fs::remove_all(config);
-}
-
-TEST(Folders, DataFolder) {
-  EXPECT_EQ(default_data_folder(env_of({{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}})),
-            fs::path("/x/TAVRIM/com.tavrim.domelia"));
-  EXPECT_EQ(default_data_folder(env_of({{"HOME", "/h"}})), fs::path("/h/.local/share/TAVRIM/com.tavrim.domelia"));
+// The same rule on both platforms: USERPROFILE\Documents, else LOCALAPPDATA.
+TEST(Folders, DocumentsFromUserProfileThenLocalAppData) {
+  EXPECT_EQ(documents_base_folder(env_of({{"USERPROFILE", "/u/ama"}, {"LOCALAPPDATA", "/l"}, {"HOME", "/h"}})),
+            fs::path("/u/ama") / "Documents");
+  EXPECT_EQ(documents_base_folder(env_of({{"LOCALAPPDATA", "/l"}, {"HOME", "/h"}})), fs::path("/l"));
+  EXPECT_EQ(documents_base_folder(env_of({{"USERPROFILE", ""}, {"LOCALAPPDATA", "/l"}})), fs::path("/l"));
 }

@@ -9,8 +9,9 @@ namespace domelia::platform {
 // Starts `program` with `args`, detached and without a console; error text when it cannot start.
 std::optional<std::string> start_detached(const std::string& program, const std::vector<std::string>& args);
 
-// Hands a file or a link to the desktop: `cmd /C start "" target` on Windows, `xdg-open target` on
-// Linux (the DOMELIA_OUVREUR environment variable names another opener, e.g. in tests).
+// Hands a file or a link to the desktop: ShellExecuteW on Windows (never through `cmd`, which would
+// read `&` inside a link as a second command), `xdg-open target` on Linux. The DOMELIA_OUVREUR
+// environment variable names another opener, e.g. in tests.
 std::optional<std::string> open_with_desktop(const std::string& target);
 
 // Runs `body` on a new thread with an 8 MiB stack and waits for it; false when no such thread.

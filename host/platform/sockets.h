@@ -1,5 +1,6 @@
 #pragma once
-// Thin wrapper over the system's TCP/UDP sockets: the only place that includes socket headers.
+// Thin wrapper over the system's TCP/UDP sockets: the only place that includes socket headers
+// (sockets_posix.cpp, sockets_windows.cpp with Winsock).
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -10,16 +11,25 @@ namespace domelia::platform {
 
 class Socket {
  public:
+  // A file descriptor on Linux, a SOCKET on Windows; -1 when closed.
+  using Handle = std::intptr_t;
   Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
+  explicit Socket(Handle fd) : fd_(fd) {}
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
   Socket(Socket&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  Socket& operator=(Socket&& o) noexcept;
+  Socket& operator=(Socket&& o) noexcept {
+    if (this != &o) {
+      close();
+      fd_ = o.fd_;
+      o.fd_ = -1;
+    }
+    return *this;
+  }
   ~Socket() { close(); }
 
   bool valid() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  Handle fd() const { return fd_; }
   void close();
 
   // Listening TCP socket on an IPv4 address; error text on failure.
@@ -51,7 +61,7 @@ class Socket {
                                            const std::string& source = "");
 
  private:
-  int fd_ = -1;
+  Handle fd_ = -1;
 };
 
 // Local IPv4 address the system would use to reach `target` (UDP "connect", nothing is sent).

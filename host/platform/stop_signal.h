@@ -1,5 +1,6 @@
 #pragma once
-// Ctrl-C (SIGINT) and SIGTERM (the session ending) ask the program to stop. They are turned into a
+// Ctrl-C (SIGINT) and SIGTERM (the session ending) ask the program to stop; on Windows, the console
+// events (Ctrl-C, Ctrl-Break, closing the console, logging off). They are turned into a
 // message that a thread waits for, so that the stop runs as ordinary code: it can finish the write
 // under way and close the database, which a signal handler could not.
 namespace domelia::platform {

@@ -30,6 +30,7 @@ class RunningHost {
 
  private:
   int pid_ = -1;
+  void* process_ = nullptr;  // Windows: the process handle
   std::uint16_t bridge_port_ = 0;
   std::string launch_token_;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The one application window. Linux: GTK 3 + WebKitGTK 4.1 (window_gtk.cpp); a Windows version
-// (WebView2) is one more file implementing this header.
+// The one application window. Linux: GTK 3 + WebKitGTK 4.1 (window_gtk.cpp); Windows: the installed
+// Edge as an application window (window_edge.cpp); neither: browser mode only (window_none.cpp).
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,5 +32,9 @@ bool available();
 bool display_present();
 // Shows the window and runs until it is closed; an error description when the shell cannot start.
 std::optional<std::string> run(const WindowConfig& config, const WindowProbe* probe = nullptr);
+
+// Browser mode that was not asked for (no window here): hands the page to the default browser where
+// this platform's desktop has one (Windows); elsewhere the printed line is the way in.
+void open_in_browser(const std::string& url);
 
 }  // namespace domelia::window

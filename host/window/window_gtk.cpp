@@ -98,4 +98,6 @@ std::optional<std::string> run(const WindowConfig& config, const WindowProbe* pr
   return std::nullopt;
 }
 
+void open_in_browser(const std::string&) {}
+
 }  // namespace domelia::window

@@ -9,4 +9,6 @@ std::optional<std::string> run(const WindowConfig&, const WindowProbe*) {
   return std::string("aucune fenêtre disponible dans cette version");
 }
 
+void open_in_browser(const std::string&) {}
+
 }  // namespace domelia::window

@@ -31,15 +31,6 @@ timeval to_timeval(std::chrono::milliseconds d) {
 }
 }  // namespace
 
-Socket& Socket::operator=(Socket&& o) noexcept {
-  if (this != &o) {
-    close();
-    fd_ = o.fd_;
-    o.fd_ = -1;
-  }
-  return *this;
-}
-
 void Socket::close() {
   if (fd_ >= 0) {
     ::close(fd_);
@@ -98,7 +89,7 @@ Socket::AcceptStatus Socket::accept(Socket& out) const {
 }
 
 bool Socket::wait_readable(std::chrono::milliseconds timeout) const {
-  pollfd p{fd_, POLLIN, 0};
+  pollfd p{static_cast<int>(fd_), POLLIN, 0};
   return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
 }
 

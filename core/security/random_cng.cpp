@@ -1,19 +1,16 @@
 #include "core/security/random.h"
 
-#include <openssl/rand.h>
-
-#include <stdexcept>
+#include "core/security/cng.h"
 
 namespace domelia::security {
 
 Bytes random_bytes(std::size_t n) {
   Bytes bytes(n);
-  if (n > 0 && RAND_bytes(bytes.data(), static_cast<int>(n)) != 1) {
+  if (n > 0 && !BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(n),
+                                               BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
     throw std::runtime_error("Source aléatoire indisponible.");
   }
   return bytes;
 }
-
-std::string random_hex(std::size_t n) { return to_hex(random_bytes(n)); }
 
 }  // namespace domelia::security

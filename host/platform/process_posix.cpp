@@ -39,12 +39,8 @@ std::optional<std::string> start_detached(const std::string& program, const std:
 }
 
 std::optional<std::string> open_with_desktop(const std::string& target) {
-#ifdef _WIN32
-  return start_detached("cmd", {"/C", "start", "", target});
-#else
   const char* opener = std::getenv("DOMELIA_OUVREUR");
   return start_detached(opener && *opener ? opener : "xdg-open", {target});
-#endif
 }
 
 namespace {
