@@ -31,6 +31,11 @@ export interface ProprietesTableBureau {
   cible: CibleAlignement | null;
   /** A cell chosen for alignment: by a click in alignment mode, by a double click otherwise. */
   onCibler(cible: CibleAlignement): void;
+  /**
+   * A phone shows this table only to target cells for alignment: it keeps readable columns and
+   * scrolls sideways inside its frame rather than squeezing every column to a few letters.
+   */
+  defilant?: boolean;
 }
 
 function styleDisposition(d: DispositionCellule): JSX.CSSProperties {
@@ -66,6 +71,8 @@ function margeCellule(d: DispositionTableau): number {
 }
 const CASE = 40;
 const ACTIONS = 124;
+// Room of a free-text column when the table scrolls sideways.
+const TEXTE_DEFILANT = 140;
 
 export function TableBureau(props: ProprietesTableBureau) {
   const { module, lignes, tri, devise, selection } = props;
@@ -74,7 +81,10 @@ export function TableBureau(props: ProprietesTableBureau) {
     return { cle, champ, premiere: i === 0, entete: champ?.libelle ?? cle };
   }), [module]);
   const marge = margeCellule(props.disposition);
-  const { cadre, largeurs, gabarit } = useLargeurs(champs, props.enregistrements, devise, (place) => gabaritPour(place, marge), CASE + ACTIONS, 48);
+  const { cadre, largeurs, gabarit } = useLargeurs(champs, props.enregistrements, devise, (place) => gabaritPour(place, marge), CASE + ACTIONS, 48, props.defilant);
+  const largeurTable = props.defilant
+    ? largeurs.reduce<number>((s, l) => s + (l ?? TEXTE_DEFILANT), CASE + ACTIONS)
+    : undefined;
   const nbColonnes = champs.length + 2;
   const { disposition, modeAlignement, cible } = props;
   const estCible = (ligne: string, cle: string) => cible?.ligne === ligne && cible.cle === cle;
@@ -82,7 +92,10 @@ export function TableBureau(props: ProprietesTableBureau) {
     `${modeAlignement ? ' tavrim-alignable' : ''}${estCible(ligne, cle) ? ' tavrim-cible-alignement' : ''}`;
   return (
     <div class="tavrim-tableau-cadre tavrim-liste-cadre" ref={cadre}>
-      <table class={`tavrim-tableau tavrim-liste${modeAlignement ? ' tavrim-liste-alignement' : ''}`}>
+      <table
+        class={`tavrim-tableau tavrim-liste${modeAlignement ? ' tavrim-liste-alignement' : ''}`}
+        style={largeurTable === undefined ? undefined : { minWidth: `${largeurTable}px` }}
+      >
         <colgroup>
           <col style={{ width: `${CASE}px` }} />
           {largeurs.map((l, i) => <col key={champs[i].cle} style={l === null ? undefined : { width: `${l}px` }} />)}
@@ -129,7 +142,7 @@ export function TableBureau(props: ProprietesTableBureau) {
                   onClick={modeAlignement ? () => props.onCibler({ ligne: id, cle }) : undefined}
                   onDblClick={() => props.onCibler({ ligne: id, cle })}
                 >
-                  <ContenuCellule champ={champ} enr={enr} cle={cle} devise={devise} premiere={i === 0} court={gabarit === GABARIT_ETROIT} />
+                  <ContenuCellule champ={champ} enr={enr} cle={cle} devise={devise} premiere={i === 0} court={gabarit.exemple === GABARIT_ETROIT.exemple} />
                 </td>
                 );
               })}

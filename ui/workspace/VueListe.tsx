@@ -232,6 +232,7 @@ export function VueListe(props: ProprietesVueListe) {
           modeAlignement={modeAlignement}
           cible={cible}
           onCibler={cibler}
+          defilant={props.telephone}
         />
       )}
     </>
