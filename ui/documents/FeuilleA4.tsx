@@ -2,7 +2,7 @@
 // sheet's rows, and on the last sheet the totals and the signature.
 import type { JSX, RefObject } from 'preact';
 import { PADDING_ECRAN_PX } from './preferences';
-import { DIMENSIONS_MM, dispositionCellule, faitA, fonctionSignataire, imagesSignature, lignesNonVides, logoAffiche, mentionsEntete, orientationRequete } from './identiteDocument';
+import { DIMENSIONS_MM, dispositionCellule, faitA, fonctionSignataire, imagesSignature, lignesNonVides, logoAffiche, mentionsEntete, orientationRequete, titreEtNom } from './identiteDocument';
 import { LIGNES_PAR_FEUILLE, lignesDeFeuille, TAILLE_FEUILLE_PX } from './feuillesA4';
 import { libelleOrientation, libellePiedPage, type DispositionCellule, type RequeteDocument } from './types';
 
@@ -32,9 +32,8 @@ export function FeuilleA4(props: ProprietesFeuilleA4) {
   const lignes = lignesDeFeuille(r.lignes, orientation, index);
   const logo = logoAffiche(s);
   const { signature, cachet } = imagesSignature(s);
-  const nomSignataire = String(s.signataireNom ?? '').trim()
-    ? [s.signataireTitre, s.signataireNom].map((x) => String(x ?? '').trim()).filter(Boolean).join(' ')
-    : '';
+  // The sheet shows the name line only with a name; a title alone stays off the sheet.
+  const nomSignataire = String(s.signataireNom ?? '').trim() ? titreEtNom(s) : '';
   const colonnes = r.entetes.length;
   const libelle = (i: number) => type === 'fiche' && (i === 0 || (orientation === 'landscape' && i === 2));
   return (
