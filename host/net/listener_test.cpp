@@ -459,7 +459,9 @@ TEST(ListenerKeepAlive, ABadSecondRequestIsRefusedAsAFirstOneAndEndsTheConnectio
       auto start = std::chrono::steady_clock::now();
       auto second = next_answer(*s, pending);
       EXPECT_EQ(second.status, c.status) << c.what << pipelined;
-      if (c.status != 0) EXPECT_EQ(second.headers["Connection"], "close") << c.what;
+      if (c.status != 0) {
+        EXPECT_EQ(second.headers["Connection"], "close") << c.what;
+      }
       EXPECT_TRUE(closed_by_server(*s)) << c.what << pipelined;
       EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << c.what << pipelined;
     }
