@@ -33,6 +33,7 @@ export interface ProprietesCarteCollaborateurs {
   actualisation?: number;
 }
 
+const RAFRAICHISSEMENT_MS = 4000;
 const MESSAGE_COPIE_IMPOSSIBLE = 'Copie impossible : sélectionnez le texte et copiez-le à la main.';
 
 function Pastille({ badge }: { badge: Badge }) {
@@ -48,7 +49,8 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
   const [comptes, setComptes] = useState<CompteEquipe[]>([]);
   const [occupe, setOccupe] = useState(false);
 
-  const recharger = async () => {
+  /** Silent: a failed background refresh leaves the message line alone. */
+  const recharger = async (silencieux = false) => {
     try {
       const [liste, invitation] = await Promise.all([
         appeler<CompteEquipe[]>('comptes_equipe', {}),
@@ -57,7 +59,7 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
       setComptes(liste);
       setCourante(invitation);
     } catch (e) {
-      p.onMessage(texteErreur(e));
+      if (!silencieux) p.onMessage(texteErreur(e));
     }
   };
 
@@ -71,6 +73,12 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
   useEffect(() => {
     void recharger();
   }, [p.actualisation]);
+  // A phone's first login personalises its account and uses its code on the Wi-Fi host: the table and
+  // the invitation follow what the core has taken in since, while the screen is open.
+  useEffect(() => {
+    const minuterie = window.setInterval(() => void recharger(true), RAFRAICHISSEMENT_MS);
+    return () => window.clearInterval(minuterie);
+  }, []);
 
   const lien = courante?.invitation.lien_local ?? '';
   useEffect(() => {
