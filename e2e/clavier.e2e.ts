@@ -305,6 +305,29 @@ describe('list columns', () => {
     await page.close();
   });
 
+  it('at 360 px the full table of alignment mode keeps codes and amounts whole, scrolling inside its frame', async () => {
+    const page = await ouvrir(ETROIT);
+    await page.locator('.tavrim-barre-inferieure').getByRole('button', { name: 'Provisions' }).click();
+    await page.locator('.tavrim-titre-module', { hasText: PROVISIONS }).waitFor();
+    await page.getByRole('button', { name: 'Outils ▾' }).click();
+    await page.getByRole('button', { name: /^Alignement/ }).click();
+    await page.locator('.tavrim-liste-alignement tbody tr[data-id]').first().waitFor();
+    const entieres = await page.evaluate(() => [...document.querySelectorAll('.tavrim-liste thead th')]
+      .map((th, i) => (i === 1 || th.classList.contains('tavrim-num') || /Quantité/.test(th.textContent ?? '') ? i + 1 : 0))
+      .filter(Boolean));
+    expect(entieres.length).toBeGreaterThanOrEqual(3);
+    const selecteur = entieres.map((n) => `.tavrim-liste tbody tr[data-id] > td:nth-child(${n})`).join(', ');
+    expect(await cellulesCoupees(page, selecteur)).toEqual([]);
+    const mesures = await page.evaluate(() => {
+      const cadre = document.querySelector<HTMLElement>('.tavrim-liste-cadre')!;
+      return { page: document.documentElement.scrollWidth, cadre: cadre.getBoundingClientRect().right, defile: cadre.scrollWidth > cadre.clientWidth };
+    });
+    expect(mesures.page).toBeLessThanOrEqual(ETROIT.width);
+    expect(mesures.cadre).toBeLessThanOrEqual(ETROIT.width);
+    expect(mesures.defile).toBe(true);
+    await page.close();
+  });
+
   it('a phone held sideways shows at least four rows of fields in an open form', async () => {
     const page = await ouvrir({ width: 844, height: 390 }, { tactile: true });
     await page.locator('.tavrim-barre-inferieure').getByRole('button', { name: 'Provisions' }).click();

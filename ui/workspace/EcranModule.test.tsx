@@ -327,3 +327,73 @@ describe('save path and remembered state', () => {
     expect(lignes()).toEqual(['p-huile']);
   });
 });
+
+describe('table layout of the list', () => {
+  beforeEach(() => localStorage.clear());
+  const cible = () => racine.querySelector('.tavrim-alignement-cible')?.textContent;
+  const presse = (libelle: string) => bouton(libelle)?.getAttribute('aria-pressed');
+  const cellule = (id: string, colonne: number) =>
+    racine.querySelector<HTMLElement>(`tr[data-id="${id}"]`)!.querySelectorAll<HTMLElement>('td')[colonne + 1];
+  const stocke = () => JSON.parse(localStorage.getItem('tavrim-table-align-v1') ?? '{}').module1;
+
+  it('targets cells and columns, writes each scope, counts the overrides and resets', async () => {
+    await monter();
+    expect(entete('Quantité').title).toBe('Cliquer pour trier (double-clic pour aligner)');
+    await cliquer(bouton('Alignement'));
+    // First column of the first listed record, code columns centred by default.
+    expect(cible()).toBe('Ligne 1 · Code article');
+    expect(presse('Cellule')).toBe('true');
+    expect(presse('Centré')).toBe('true');
+    expect(entete('Quantité').title).toBe('Cliquer pour aligner cette colonne');
+
+    // A header click in alignment mode targets the column (and does not sort).
+    const avant = lignes();
+    await cliquer(entete('Quantité'));
+    expect(lignes()).toEqual(avant);
+    expect(cible()).toBe('En-tête · Quantité stock');
+    expect(presse('Colonne')).toBe('true');
+    expect(presse('Droite')).toBe('true');
+    await cliquer(bouton('Centré'));
+    expect(stocke().colonnes).toEqual({ quantite_stock: { h: 'center' } });
+    expect(entete('Quantité').style.textAlign).toBe('center');
+    expect(cellule('p-huile', 3).style.textAlign).toBe('center');
+    expect(bouton('Alignement (1)')).toBeDefined();
+
+    // One body cell on its own: left, top and roomy, the rest of the column stays centred.
+    await cliquer(cellule('p-huile', 3));
+    expect(cible()).toBe('Ligne 2 · Quantité stock');
+    expect(presse('Cellule')).toBe('true');
+    await cliquer(bouton('Gauche'));
+    await cliquer(bouton('Haut'));
+    await cliquer(bouton('Confort'));
+    expect(stocke().cellules).toEqual({ 'p-huile::quantite_stock': { h: 'left', v: 'top', pad: 'confort' } });
+    const style = cellule('p-huile', 3).style;
+    expect([style.textAlign, style.verticalAlign, style.padding]).toEqual(['left', 'top', '14px 16px']);
+    expect(cellule('p-riz', 3).style.textAlign).toBe('center');
+    expect(bouton('Alignement (2)')).toBeDefined();
+
+    await cliquer(bouton('Réinitialiser'));
+    expect(stocke()).toEqual({ densiteGlobale: 'normal', colonnes: {}, cellules: {} });
+    expect(bouton('Alignement')).toBeDefined();
+    expect(cellule('p-huile', 3).style.textAlign).toBe('right');
+  });
+
+  it('turns alignment mode on by a double click; on a phone the mode shows the full table', async () => {
+    await monter();
+    await act(async () => {
+      cellule('p-savon', 1).dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+    });
+    await attendre();
+    expect(cible()).toBe('Ligne 3 · Produit / Denrée');
+    act(() => render(null, racine));
+
+    await monter({ telephone: true });
+    expect(racine.querySelector('.tavrim-liste-telephone')).not.toBeNull();
+    await cliquer(bouton('Outils ▾'));
+    await cliquer(bouton('Alignement'));
+    // Opening the tool closed the drawer; the full table lets cells be targeted.
+    expect(bouton('Outils ▾')).toBeDefined();
+    expect(racine.querySelector('.tavrim-liste-telephone')).toBeNull();
+    expect(cible()).toBe('Ligne 1 · Code article');
+  });
+});

@@ -9,7 +9,7 @@ import { chargerModule } from './chargement';
 import { colonnesTelephone } from './colonnesTelephone';
 import type { ProprietesEcranModule, VueModule } from './contexte';
 import { DialogueSuppression } from './DialogueSuppression';
-import { useDocumentsModule } from './documents';
+import { useDocumentsModule, type TypeApercu } from './documents';
 import { FeuilleActions } from './FeuilleActions';
 import type { PoigneeFormulaire } from './formulaire/contrat';
 import { FormulaireEnregistrement } from './formulaire/FormulaireEnregistrement';
@@ -23,6 +23,8 @@ import { useSelection } from './selection';
 import { triApresClic, type Tri } from './tri';
 import { VueFiche } from './VueFiche';
 import { VueListe } from './VueListe';
+import { nomFichierPartage, VisualiseurA4 } from '../documents/VisualiseurA4';
+import { orientationRequete } from '../documents/identiteDocument';
 import './workspace.css';
 
 export type { ProprietesEcranModule } from './contexte';
@@ -250,6 +252,16 @@ export function EcranModule(props: ProprietesEcranModule) {
     informer(MESSAGE_WHATSAPP_FICHE);
   };
 
+  const titreDocument = (type: TypeApercu) => (type === 'liste' ? `État — ${module.nom}` : module.objetCentral);
+  const apercu = (type: TypeApercu, enrs: Enregistrement[]) => {
+    setFeuille(null);
+    documents.ouvrirApercu(type, enrs, titreDocument(type));
+  };
+  const imprimer = (type: TypeApercu, enrs: Enregistrement[]) => {
+    setFeuille(null);
+    documents.imprimer(type, enrs, titreDocument(type));
+  };
+
   // Back request from the shell: close the innermost thing that is open, else let the shell go back.
   const retourRef = useRef<() => boolean>(() => false);
   retourRef.current = () => {
@@ -264,6 +276,10 @@ export function EcranModule(props: ProprietesEcranModule) {
     }
     if (feuille) {
       setFeuille(null);
+      return true;
+    }
+    if (documents.apercu) {
+      documents.fermerApercu();
       return true;
     }
     if (vue !== 'liste') {
@@ -338,6 +354,8 @@ export function EcranModule(props: ProprietesEcranModule) {
           onModifier={(enr) => ouvrirFormulaire(enr)}
           onActions={setFeuille}
           onSupprimerSelection={() => demanderSuppression([...selection.ids], libelleSelection(selection.ids.size))}
+          documents={documents}
+          onApercu={() => apercu('liste', affichees)}
           documentEnCours={documents.enCours}
           onExporterSelection={() => void documents.exporterSelection(selectionnees())}
           onFicheVierge={() => void documents.ficheVierge()}
@@ -357,8 +375,13 @@ export function EcranModule(props: ProprietesEcranModule) {
           onSupprimer={() => demanderSuppression([String(fiche.id)], `cette fiche (${module.objetCentral})`)}
           onModifier={() => ouvrirFormulaire(fiche)}
           onWhatsApp={() => envoyerWhatsApp(fiche)}
+          orientation={documents.orientationFiche}
+          onOrientation={documents.changerOrientationFiche}
+          onApercu={() => apercu('fiche', [fiche])}
+          onImprimer={() => imprimer('fiche', [fiche])}
           documentEnCours={documents.enCours}
           onExporterPdf={telephone ? undefined : () => void documents.exporterFiche(fiche)}
+          onPdfInterne={telephone ? () => apercu('fiche', [fiche]) : undefined}
         />
       )}
       {vue === 'formulaire' && (
@@ -396,6 +419,28 @@ export function EcranModule(props: ProprietesEcranModule) {
           onOuvrir={() => ouvrirFiche(feuille)}
           onModifier={() => ouvrirFormulaire(feuille)}
           onSupprimer={() => demanderSuppression([String(feuille.id)], cleAffichage(feuille))}
+          onApercu={() => apercu('fiche', [feuille])}
+          onImprimer={() => imprimer('fiche', [feuille])}
+        />
+      )}
+      {documents.apercu && documents.requeteApercu && (
+        <VisualiseurA4
+          requete={documents.requeteApercu}
+          type={documents.apercu.type}
+          nomFichier={nomFichierPartage(module.id, orientationRequete(documents.requeteApercu))}
+          message={message?.texte}
+          onOrientation={(o) => documents.changerOrientation(documents.apercu!.type, o)}
+          onImprimer={() => {
+            const a = documents.apercu!;
+            documents.imprimer(a.type, a.enregistrements, a.titre);
+          }}
+          onEnregistrer={() => documents.exporterApercu(false)}
+          onExterne={() => documents.exporterApercu(true)}
+          onPartager={documents.apercu.enregistrements.length === 1
+            ? () => envoyerWhatsApp(documents.apercu!.enregistrements[0])
+            : undefined}
+          genererPdf={documents.genererPdfApercu}
+          onFermer={documents.fermerApercu}
         />
       )}
       {suppression && (

@@ -11,6 +11,8 @@ export interface ProprietesFeuilleActions {
   onOuvrir(): void;
   onModifier(): void;
   onSupprimer(): void;
+  onApercu(): void;
+  onImprimer(): void;
 }
 
 export function FeuilleActions(props: ProprietesFeuilleActions) {
@@ -30,6 +32,8 @@ export function FeuilleActions(props: ProprietesFeuilleActions) {
         {permissions.peutEcrire && (
           <button type="button" class="tavrim-bouton tavrim-bouton-bloc" onClick={props.onModifier}>Modifier l'enregistrement</button>
         )}
+        <button type="button" class="tavrim-bouton tavrim-bouton-bloc" onClick={props.onApercu}>Consulter / PDF A4 interne</button>
+        <button type="button" class="tavrim-bouton tavrim-bouton-bloc" onClick={props.onImprimer}>Imprimer A4</button>
         {permissions.peutSupprimer && (
           <button type="button" class="tavrim-bouton tavrim-bouton-bloc tavrim-bouton-danger" onClick={props.onSupprimer}>Supprimer</button>
         )}

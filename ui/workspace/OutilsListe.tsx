@@ -1,5 +1,7 @@
-// The list tools: CSV import (roles that may write) and export of the displayed list. On phones they
+// The list tools: CSV import (roles that may write) and export of the displayed list, then the document
+// tools. On phones they
 // sit in a drawer opened by "Outils"; choosing a tool closes it.
+import type { ComponentChildren } from 'preact';
 import { useRef } from 'preact/hooks';
 
 export interface ProprietesOutilsListe {
@@ -13,6 +15,8 @@ export interface ProprietesOutilsListe {
   onTiroir(ouvert: boolean): void;
   onExporter(): void;
   onImporter(fichier: File): void;
+  /** The document tools that follow (orientation, alignment, preview, blank form). */
+  children?: ComponentChildren;
 }
 
 export function OutilsListe(props: ProprietesOutilsListe) {
@@ -43,6 +47,7 @@ export function OutilsListe(props: ProprietesOutilsListe) {
       >
         CSV
       </button>
+      {props.children}
     </div>
   );
   // Outside the drawer: closing it must not take the picker away while the user is choosing.

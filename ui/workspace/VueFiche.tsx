@@ -4,6 +4,8 @@ import type { Permissions } from '../security/permissions';
 import { BadgeStatut } from './BadgeStatut';
 import { champStatut, enTexte, texteValeur, trouverChamp } from './champs';
 import { libelleChamp } from './formulaire/presentation';
+import { SelecteurOrientation } from '../documents/SelecteurOrientation';
+import type { Orientation } from '../documents/types';
 
 export interface ProprietesVueFiche {
   module: DefinitionModule;
@@ -13,6 +15,10 @@ export interface ProprietesVueFiche {
   onSupprimer(): void;
   onModifier(): void;
   onWhatsApp(): void;
+  orientation: Orientation;
+  onOrientation(o: Orientation): void;
+  onApercu(): void;
+  onImprimer(): void;
   /** A PDF is being produced. */
   documentEnCours: boolean;
   /** Saves the record sheet as a PDF file (desktop layout). */
@@ -72,6 +78,9 @@ export function VueFiche(props: ProprietesVueFiche) {
           <button type="button" class="tavrim-bouton" onClick={props.onPdfInterne}>PDF interne</button>
         )}
         <button type="button" class="tavrim-bouton" onClick={props.onWhatsApp}>WhatsApp</button>
+        <SelecteurOrientation valeur={props.orientation} onChange={props.onOrientation} />
+        <button type="button" class="tavrim-bouton" onClick={props.onApercu}>Aperçu</button>
+        <button type="button" class="tavrim-bouton" onClick={props.onImprimer}>Imprimer</button>
       </div>
     </section>
   );

@@ -12,6 +12,11 @@ import { TableBureau } from './TableBureau';
 import { OutilsListe } from './OutilsListe';
 import { TableTelephone } from './TableTelephone';
 import type { Tri } from './tri';
+import { BarreAlignement, type CibleAlignement, type Portee } from './BarreAlignement';
+import { SelecteurOrientation } from '../documents/SelecteurOrientation';
+import { nombrePersonnalisations } from '../documents/preferences';
+import type { DocumentsModule } from './documents';
+import { useState } from 'preact/hooks';
 
 export interface ProprietesVueListe {
   module: DefinitionModule;
@@ -38,20 +43,70 @@ export interface ProprietesVueListe {
   onModifier(enr: Enregistrement): void;
   onActions(enr: Enregistrement): void;
   onSupprimerSelection(): void;
+  documents: DocumentsModule;
+  /** A PDF is being produced. */
+  documentEnCours: boolean;
+  onExporterSelection(): void;
+  onFicheVierge(): void;
+  /** "Aperçu": the displayed list as a document in the A4 viewer. */
+  onApercu(): void;
   tiroirOutils: boolean;
   csvEnCours: boolean;
   onTiroirOutils(ouvert: boolean): void;
   onExporterCsv(): void;
   onImporterCsv(fichier: File): void;
-  /** A PDF is being produced. */
-  documentEnCours: boolean;
-  onExporterSelection(): void;
-  onFicheVierge(): void;
 }
 
 export function VueListe(props: ProprietesVueListe) {
-  const { module, permissions, affichees, selection } = props;
+  const { module, permissions, affichees, selection, documents } = props;
   const statut = champStatut(module);
+  const [modeAlignement, setModeAlignement] = useState(false);
+  const [cible, setCible] = useState<CibleAlignement | null>(null);
+  const [portee, setPortee] = useState<Portee>('cellule');
+  const compte = nombrePersonnalisations(documents.disposition);
+  // Opening a tool closes the phone drawer.
+  const outil = (action: () => void) => () => {
+    props.onTiroirOutils(false);
+    action();
+  };
+  const basculerAlignement = () => {
+    if (!modeAlignement && !cible && affichees.length > 0) {
+      setCible({ ligne: String(affichees[0].id), cle: module.colonnes[0] });
+      setPortee('cellule');
+    }
+    setModeAlignement(!modeAlignement);
+  };
+  const cibler = (c: CibleAlignement) => {
+    setCible(c);
+    setPortee(c.ligne === '__header__' ? 'colonne' : 'cellule');
+    setModeAlignement(true);
+  };
+  const outils = (
+    <>
+      <SelecteurOrientation valeur={documents.orientationListe} onChange={documents.changerOrientationListe} />
+      <button
+        type="button"
+        class={`tavrim-bouton${modeAlignement ? ' tavrim-bouton-primaire' : ''}`}
+        aria-pressed={modeAlignement}
+        title="Ajuster l'alignement horizontal, vertical et les marges de chaque cellule du tableau"
+        onClick={outil(basculerAlignement)}
+      >
+        {compte > 0 ? `Alignement (${compte})` : 'Alignement'}
+      </button>
+      <button type="button" class="tavrim-bouton" disabled={affichees.length === 0} onClick={outil(props.onApercu)}>
+        Aperçu
+      </button>
+      <button
+        type="button"
+        class="tavrim-bouton"
+        title="Fiche de saisie papier à remplir hors de l'ordinateur (PDF A4)"
+        disabled={props.documentEnCours}
+        onClick={outil(props.onFicheVierge)}
+      >
+        Fiche vierge
+      </button>
+    </>
+  );
   return (
     <>
       {props.cartes.length > 0 && (
@@ -87,15 +142,6 @@ export function VueListe(props: ProprietesVueListe) {
             {(statut.options ?? []).map((o) => <option key={o} value={o}>{o}</option>)}
           </select>
         )}
-        <button
-          type="button"
-          class="tavrim-bouton"
-          title="Fiche de saisie papier à remplir hors de l'ordinateur (PDF A4)"
-          disabled={props.documentEnCours}
-          onClick={props.onFicheVierge}
-        >
-          Fiche vierge
-        </button>
         {permissions.peutEcrire && (
           <button
             type="button"
@@ -117,7 +163,21 @@ export function VueListe(props: ProprietesVueListe) {
         onTiroir={props.onTiroirOutils}
         onExporter={props.onExporterCsv}
         onImporter={props.onImporterCsv}
-      />
+      >
+        {outils}
+      </OutilsListe>
+      {modeAlignement && (
+        <BarreAlignement
+          module={module}
+          disposition={documents.disposition}
+          cible={cible}
+          portee={portee}
+          lignes={affichees}
+          onPortee={setPortee}
+          onDisposition={documents.changerDisposition}
+          onReinitialiser={documents.reinitialiserDisposition}
+        />
+      )}
       {selection.ids.size > 0 && (
         <div class="tavrim-barre-selection">
           <button type="button" class="tavrim-bouton" disabled={props.documentEnCours} onClick={props.onExporterSelection}>
@@ -144,7 +204,7 @@ export function VueListe(props: ProprietesVueListe) {
           <p>{MESSAGES_MODULE.aucunResultat}</p>
           <button type="button" class="tavrim-bouton" onClick={props.onEffacerFiltres}>Effacer les filtres</button>
         </div>
-      ) : props.telephone ? (
+      ) : props.telephone && !modeAlignement ? (
         <TableTelephone
           colonnes={props.colonnesTelephone}
           lignes={affichees}
@@ -168,6 +228,11 @@ export function VueListe(props: ProprietesVueListe) {
           onTrier={props.onTrier}
           onOuvrir={props.onOuvrir}
           onModifier={props.onModifier}
+          disposition={documents.disposition}
+          modeAlignement={modeAlignement}
+          cible={cible}
+          onCibler={cibler}
+          defilant={props.telephone}
         />
       )}
     </>

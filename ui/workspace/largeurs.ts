@@ -150,6 +150,8 @@ export function useLargeurs(
   gabaritSelonPlace: (place: number) => GabaritTableau,
   autour: number,
   minTexte: number,
+  /** The frame scrolls sideways: every column keeps its measured width instead of being squeezed. */
+  defilant = false,
 ): { cadre: RefObject<HTMLDivElement>; largeurs: (number | null)[]; gabarit: GabaritTableau } {
   const [policesPretes, setPolicesPretes] = useState(() => typeof document === 'undefined' || !document.fonts || document.fonts.status === 'loaded');
   useEffect(() => {
@@ -173,8 +175,8 @@ export function useLargeurs(
     return () => observateur.disconnect();
   }, []);
   const largeurs = useMemo(
-    () => (place > 0 ? ajusterLargeurs(brutes, place - autour, minTexte) : brutes),
-    [brutes, place, autour, minTexte],
+    () => (place > 0 && !defilant ? ajusterLargeurs(brutes, place - autour, minTexte) : brutes),
+    [brutes, place, autour, minTexte, defilant],
   );
   return { cadre, largeurs, gabarit };
 }

@@ -6,6 +6,7 @@ import { Icone } from '../../lib/icones';
 import { PAYS, paysParCode, type ProfilStructure } from '../../lib/montant';
 import { lireImage } from '../../lib/imageImportee';
 import { BORNES_ECART, BORNES_HAUTEUR, affichageParDefaut, type AffichageFormulaire } from '../../lib/affichage';
+import { CarteOrientation } from './CarteOrientation';
 import { avecPays, MESSAGE_ENREGISTREMENT, MESSAGE_IMPORT, MESSAGE_MANUSCRIT } from './profil';
 import './parametres.css';
 
@@ -34,6 +35,7 @@ const VISUELS: { cle: CleVisuel; importer: string; cocher: string; image: keyof 
 const ANCRES = [
   ['parametres-identite', 'Identité'],
   ['parametres-visuels', 'Visuels A4'],
+  ['parametres-orientation', 'Orientation'],
   ['parametres-affichage', 'Affichage'],
 ] as const;
 
@@ -210,6 +212,8 @@ export function EcranParametres(p: ProprietesParametres) {
           </button>
         </div>
       </section>
+
+      <CarteOrientation onMessage={(texte) => montrer({ ok: true, message: texte })} />
 
       <section class="tavrim-carte" id="parametres-affichage">
         <h3 class="tavrim-carte-titre">Affichage des formulaires, sauvegardes chiffrées et exemples</h3>
