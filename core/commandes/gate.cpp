@@ -91,13 +91,21 @@ CommandResult Gate::run(const std::string& name, const json& args, const std::st
   }
 }
 
-std::unique_ptr<Gate> core_gate(store::Store& store) {
+namespace {
+// The team commands tell `partage` of their changes; without one given, the gate's own sharing.
+std::unique_ptr<Gate> gate_with(store::Store& store, equipe::PartageWifi* partage) {
   auto gate = std::make_unique<Gate>(store);
   add_session_commands(*gate);
   add_data_commands(*gate);
   add_sync_commands(*gate);
   add_partage_commands(*gate);
+  add_equipe_commands(*gate, partage ? *partage : gate->partage());
   return gate;
 }
+}  // namespace
+
+std::unique_ptr<Gate> core_gate(store::Store& store, equipe::PartageWifi& partage) { return gate_with(store, &partage); }
+
+std::unique_ptr<Gate> core_gate(store::Store& store) { return gate_with(store, nullptr); }
 
 }  // namespace domelia::commandes

@@ -1,6 +1,7 @@
 // The Team screen (owner only): Wi-Fi sharing first (its card holds the screen's message line, which
 // also reports resolved conflicts), then the Sync package.
 import { useRef, useState } from 'preact/hooks';
+import { CarteCollaborateurs } from '../equipe/CarteCollaborateurs';
 import { Icone } from '../lib/icones';
 import { CartePartageWifi } from '../equipe/CartePartageWifi';
 import { texteErreur } from '../lib/fichiers';
@@ -61,6 +62,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
     <div class="tavrim-ecran-equipe" data-testid="ecran-equipe">
       <CartePartageWifi appeler={appeler} message={p.message} onMessage={p.onMessage} />
       <section class="tavrim-carte tavrim-equipe">
+        <CarteCollaborateurs appeler={appeler} onMessage={p.onMessage} />
         <h3 class="tavrim-carte-titre">Synchronisation par fichier</h3>
         <div class="tavrim-actions tavrim-actions-gauche">
           <button type="button" class="tavrim-bouton" disabled={occupe} onClick={exporter}>
