@@ -24,7 +24,7 @@ async function ecranEquipe(taille: { width: number; height: number }): Promise<P
   return page;
 }
 
-const ligneMessage = (page: Page) => page.locator('.tavrim-equipe .tavrim-carte-info span').first();
+const ligneMessage = (page: Page) => page.getByTestId('message-equipe');
 async function message(page: Page, attendu: string | RegExp): Promise<void> {
   await ligneMessage(page).filter({ hasText: attendu }).waitFor();
 }
