@@ -71,6 +71,7 @@ std::unique_ptr<Gate> core_gate(store::Store& store) {
   add_session_commands(*gate);
   add_data_commands(*gate);
   add_sync_commands(*gate);
+  add_formation_commands(*gate);
   return gate;
 }
 

@@ -82,5 +82,6 @@ std::unique_ptr<Gate> core_gate(store::Store& store);
 void add_session_commands(Gate& gate);
 void add_data_commands(Gate& gate);
 void add_sync_commands(Gate& gate);
+void add_formation_commands(Gate& gate);
 
 }  // namespace domelia::commandes
