@@ -31,6 +31,9 @@ describe('training course', () => {
     await page.getByLabel(/^Seuil alerte/).fill('1');
     await page.getByLabel(/^Marché \/ Magasin/).fill('Marché Total');
     await page.getByLabel(/^Quantité stock/).fill('2');
+    await page.getByLabel(/^Prix unitaire/).fill('1500');
+    await page.getByLabel(/^Rayon \/ Famille/).selectOption('Céréales & Féculents');
+    await page.getByLabel(/^Unité/).selectOption('Sac');
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await expect.poll(() => lignesListe(page)).toEqual([expect.stringContaining('Farine de manioc (exercice)')]);
 
@@ -88,7 +91,7 @@ describe('training course', () => {
 
     await carte(page, 'module1').getByRole('button', { name: 'Certificat officiel' }).click();
     const dialogue = page.getByRole('dialog', { name: 'Titre officiel TAVRIM' });
-    await dialogue.getByRole('heading', { name: 'Certificat de réussite TAVRIM' }).waitFor();
+    await dialogue.getByRole('heading', { name: 'Certificat de réussite TAVRIM', exact: true }).waitFor();
     expect(await analyser(page, 'certificat')).toEqual([]);
     const reference = (await dialogue.locator('.tavrim-titre-references').textContent())!.match(/CERT-DML-MODULE1-\d{4}/)![0];
     await dialogue.getByRole('button', { name: 'Télécharger en PDF officiel' }).click();
@@ -113,7 +116,7 @@ describe('training course', () => {
     const references: string[] = [];
     for (let i = 0; i < 3; i++) {
       await diplome.click();
-      await dialogue.getByRole('heading', { name: 'Diplôme officiel TAVRIM' }).waitFor();
+      await dialogue.getByRole('heading', { name: 'Diplôme officiel TAVRIM', exact: true }).waitFor();
       references.push((await dialogue.locator('.tavrim-titre-references').textContent())!.match(/DIPL-DML-\d{4}/)![0]);
       await dialogue.getByRole('button', { name: 'Fermer' }).click();
     }
@@ -122,10 +125,10 @@ describe('training course', () => {
     // A phone's width: nothing sticks out, the title dialog included.
     await page.setViewportSize({ width: 360, height: 740 });
     const deborde = () => page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
-    expect(await deborde()).toBe(false);
+    await expect.poll(deborde).toBe(false);
     await diplome.click();
     await dialogue.waitFor();
-    expect(await deborde()).toBe(false);
+    await expect.poll(deborde).toBe(false);
     expect(await analyser(page, 'diplôme 360 px')).toEqual([]);
     await page.close();
   }, 120_000);
