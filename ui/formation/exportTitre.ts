@@ -3,7 +3,6 @@
 import { base64DepuisOctets } from '../lib/base64';
 import { enregistrerFichier, texteErreur, type ResultatEnregistrement } from '../lib/fichiers';
 import { MEDIAS } from '../lib/medias';
-import { rendreEnArrierePlan } from '../documents/pdf';
 import { PREFIXE_ERREUR_EXPORT } from '../documents/types';
 import { nomFichierTitre, type DemandeTitre, type ImagesTitre } from './titre';
 
@@ -27,6 +26,8 @@ export async function exporterTitre(
 ): Promise<ResultatEnregistrement> {
   let base64: string;
   try {
+    // The PDF writer loads on first use, as for every other document.
+    const { rendreEnArrierePlan } = await import('../documents/pdf');
     base64 = await rendreEnArrierePlan({ titre: demande, images: await images() });
   } catch (e) {
     return { ok: false, chemin: '', message: PREFIXE_ERREUR_EXPORT + texteErreur(e) };
