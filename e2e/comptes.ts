@@ -1,4 +1,4 @@
-// Writes collaborator accounts straight into the program's store, as the Team screen will: a salt, the
+// Writes collaborator accounts straight into the program's store, as the Team screen does: a salt, the
 // PIN and password hashed with PBKDF2-HMAC-SHA-256 (600 000 iterations), computed here by Node.
 import { execFileSync } from 'node:child_process';
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';

@@ -66,13 +66,19 @@ CommandResult Gate::run(const std::string& name, const json& args, const std::st
   }
 }
 
-std::unique_ptr<Gate> core_gate(store::Store& store) {
+std::unique_ptr<Gate> core_gate(store::Store& store, equipe::PartageWifi& partage) {
   auto gate = std::make_unique<Gate>(store);
   add_session_commands(*gate);
   add_data_commands(*gate);
   add_sync_commands(*gate);
   add_formation_commands(*gate);
+  add_equipe_commands(*gate, partage);
   return gate;
+}
+
+std::unique_ptr<Gate> core_gate(store::Store& store) {
+  static equipe::SansPartage sans_partage;
+  return core_gate(store, sans_partage);
 }
 
 }  // namespace domelia::commandes

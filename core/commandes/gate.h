@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/comptes/sessions.h"
+#include "core/equipe/partage.h"
 #include "core/result/result.h"
 #include "core/roles/roles.h"
 #include "core/store/store.h"
@@ -76,12 +77,15 @@ class Gate {
   std::map<std::string, Entry> commands_;
 };
 
-// The gate with every core command of the principal installation.
+// The gate with every core command of the principal installation. The team commands hand the Wi-Fi
+// host its snapshots through `partage`, which must outlive the gate; without it nothing is shared.
 std::unique_ptr<Gate> core_gate(store::Store& store);
+std::unique_ptr<Gate> core_gate(store::Store& store, equipe::PartageWifi& partage);
 
 void add_session_commands(Gate& gate);
 void add_data_commands(Gate& gate);
 void add_sync_commands(Gate& gate);
 void add_formation_commands(Gate& gate);
+void add_equipe_commands(Gate& gate, equipe::PartageWifi& partage);
 
 }  // namespace domelia::commandes

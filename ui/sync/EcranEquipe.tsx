@@ -1,6 +1,7 @@
 // The Team screen (owner only). Its first frame: the Sync package and the message line that also
 // reports resolved conflicts.
 import { useRef, useState } from 'preact/hooks';
+import { CarteCollaborateurs } from '../equipe/CarteCollaborateurs';
 import { Icone } from '../lib/icones';
 import { texteErreur } from '../lib/fichiers';
 import { messageExportPaquet } from './conflits';
@@ -58,6 +59,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
 
   return (
     <section class="tavrim-carte tavrim-equipe">
+      <CarteCollaborateurs appeler={appeler} onMessage={p.onMessage} />
       <h3 class="tavrim-carte-titre">Synchronisation par fichier</h3>
       <div class="tavrim-actions tavrim-actions-gauche">
         <button type="button" class="tavrim-bouton" disabled={occupe} onClick={exporter}>
