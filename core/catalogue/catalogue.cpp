@@ -106,12 +106,15 @@ std::string auto_code(std::string_view prefix, std::chrono::system_clock::time_p
   return std::string(prefix) + "-" + std::to_string(local.tm_year + 1900) + "-" + digits;
 }
 
-nlohmann::json new_record_defaults(const ModuleDefinition& module, std::chrono::system_clock::time_point now) {
+std::string local_date(std::chrono::system_clock::time_point now) {
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&seconds, &local);
-  const std::string today =
-      two_digits(local.tm_mday) + "/" + two_digits(local.tm_mon + 1) + "/" + std::to_string(local.tm_year + 1900);
+  return two_digits(local.tm_mday) + "/" + two_digits(local.tm_mon + 1) + "/" + std::to_string(local.tm_year + 1900);
+}
+
+nlohmann::json new_record_defaults(const ModuleDefinition& module, std::chrono::system_clock::time_point now) {
+  const std::string today = local_date(now);
   nlohmann::json record = nlohmann::json::object();
   for (const auto& f : module.champs) {
     const auto kind = f.generateur.is_object() ? f.generateur.value("type", std::string()) : std::string();

@@ -60,6 +60,9 @@ bool is_module_table(std::string_view table);
 // Initial values of a new record: generator, today for a date, first option, else "".
 nlohmann::json new_record_defaults(const ModuleDefinition& module, std::chrono::system_clock::time_point now);
 
+// The local calendar date of `now` as DD/MM/YYYY.
+std::string local_date(std::chrono::system_clock::time_point now);
+
 // Prefix-YYYY-NNNN where NNNN are the last four digits of the millisecond clock.
 std::string auto_code(std::string_view prefix, std::chrono::system_clock::time_point now);
 

@@ -99,6 +99,7 @@ std::unique_ptr<Gate> gate_with(store::Store& store, equipe::PartageWifi* partag
   add_data_commands(*gate);
   add_sync_commands(*gate);
   add_partage_commands(*gate);
+  add_formation_commands(*gate);
   add_equipe_commands(*gate, partage ? *partage : gate->partage());
   return gate;
 }

@@ -126,7 +126,7 @@ TEST_F(Sessions, SessionLivesUntilLockedAndOnlyWhileTheAccountIsActive) {
 
   EXPECT_EQ(run("session_courante", json::object(), awa).value["compte"]["identifiant"], "awa");
   expect_no_secret(run("session_courante", json::object(), awa).value);
-  for (const std::string forged : {std::string(), std::string(64, '0'), owner.substr(0, 63), owner + "0"}) {
+  for (const std::string& forged : {std::string(), std::string(64, '0'), owner.substr(0, 63), owner + "0"}) {
     auto refused = run("session_courante", json::object(), forged);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.verrouille);

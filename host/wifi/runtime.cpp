@@ -70,6 +70,13 @@ void WifiRuntime::apply_snapshot(Json snapshot) {
   // Device writes not yet pulled stay visible to devices over the principal's older copy.
   if (Json* v = take("tables"); v && v->is_object()) {
     Json fresh = std::move(*v);
+    // Training records stay on the principal: devices never see them, whatever the snapshot holds.
+    for (auto& [table, rows] : fresh.items()) {
+      if (!rows.is_array()) continue;
+      rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                [](const Json& r) { return r.is_object() && is_true(r, "est_formation"); }),
+                 rows.end());
+    }
     for (const Json& m : mutations) replay_mutation(fresh, m);
     tables = std::move(fresh);
   }

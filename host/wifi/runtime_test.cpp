@@ -74,7 +74,9 @@ TEST_F(WifiRuntimeRules, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions
   EXPECT_TRUE(second["comptes_maj"].is_null());
   EXPECT_TRUE(second["invitations_maj"].is_null());
 
-  // Once pulled, the principal's copy is the truth again.
+  // Once pulled, the principal's copy is the truth again; training records never reach a device.
+  rt->apply_snapshot(Json{{"tables", {{"provisions", {{{"id", "p3"}}, {{"id", "f1"}, {"est_formation", true}}}}}}});
+  EXPECT_EQ(ids("provisions"), std::vector<std::string>{"p3"});
   rt->apply_snapshot(Json{{"tables", {{"provisions", {{{"id", "p3"}}}}}}, {"comptes", "pas une liste"}});
   EXPECT_EQ(ids("provisions"), std::vector<std::string>{"p3"});
   EXPECT_EQ(rt->comptes.size(), 1u) << "a member of the wrong type is ignored";

@@ -16,6 +16,9 @@ import {
   retenirSession, type Compte, type SessionOuverte,
 } from '../security/session';
 import { EcranModule } from '../workspace/EcranModule';
+import { EcranFormation } from '../formation/EcranFormation';
+import { exporterTitre } from '../formation/exportTitre';
+import { sourceFormationPrincipale } from '../formation/source';
 import type { VueModule } from '../workspace/contexte';
 import { calendrierOuvert } from '../workspace/saisie/calendrier';
 import { useDisposition } from './disposition';
@@ -46,6 +49,7 @@ async function resultat<T>(commande: Promise<T>, message: (v: T) => string): Pro
 
 export function App() {
   const source: SourceDonnees = useMemo(() => sourcePrincipale(), []);
+  const sourceFormation = useMemo(() => sourceFormationPrincipale(), []);
   const [pret, setPret] = useState(false);
   const [structure, setStructure] = useState<ProfilStructure>(structureParDefaut);
   // Pending conflicts, oldest first: in memory only, the next import of the same package brings them back.
@@ -417,6 +421,18 @@ export function App() {
           onDonneesChangees={donneesChangees}
           ecrituresExternes={ecrituresAppareils}
           onDemarrerFormation={() => changerFormation(true)}
+        />
+      )}
+      {ecran === 'formation' && (
+        <EcranFormation
+          key={compte.id}
+          source={sourceFormation}
+          apprenant={compte.nom_complet || compte.identifiant}
+          exporter={(demande) => exporterTitre(demande)}
+          onEntrainer={(id) => {
+            changerFormation(true);
+            ouvrirModule(id);
+          }}
         />
       )}
       {ecran === 'parametres' && permissions.peutGererParametres && !source.secondaire && (

@@ -1,11 +1,10 @@
-// The PDF writer's worker: takes a document request, answers the PDF as base64 text.
-import { rendreRequete } from './ecrivain';
-import type { RequeteDocument } from './types';
+// The PDF writer's worker: takes a document request (or a certificate), answers the PDF as base64 text.
+import { rendreTache, type TachePdf } from './ecrivain';
 
-self.onmessage = async (e: MessageEvent<{ id: number; requete: RequeteDocument }>) => {
-  const { id, requete } = e.data;
+self.onmessage = async (e: MessageEvent<{ id: number; tache: TachePdf }>) => {
+  const { id, tache } = e.data;
   try {
-    const base64 = await rendreRequete(requete);
+    const base64 = await rendreTache(tache);
     self.postMessage({ id, ok: true, base64 });
   } catch (err) {
     self.postMessage({ id, ok: false, message: err instanceof Error ? err.message : String(err) });

@@ -5,7 +5,7 @@ import { octetsDepuisBase64 } from '../lib/base64';
 import { MESSAGE_IMAGE_ILLISIBLE, typeImage } from '../lib/imageImportee';
 import type { DefinitionModule } from '../core/catalogue';
 import type { ProfilStructure } from '../lib/montant';
-import { rendreRequete } from './ecrivain';
+import { rendreTache, type TachePdf } from './ecrivain';
 import { construireDefinition, type DefinitionPage } from './page';
 import { orientationDe } from './preferences';
 import { nomFichierVierge, requeteVierge } from './requete';
@@ -79,7 +79,7 @@ type Reponse = { id: number; ok: true; base64: string } | { id: number; ok: fals
 
 let travailleur: Worker | null | undefined;
 let prochainId = 1;
-const enAttente = new Map<number, { resoudre: (b: string) => void; rejeter: (e: Error) => void; requete: RequeteDocument }>();
+const enAttente = new Map<number, { resoudre: (b: string) => void; rejeter: (e: Error) => void; tache: TachePdf }>();
 
 function abandonnerTravailleur(): void {
   travailleur?.terminate();
@@ -87,7 +87,7 @@ function abandonnerTravailleur(): void {
   // What the worker did not finish is done in the page.
   for (const [id, attente] of enAttente) {
     enAttente.delete(id);
-    rendreRequete(attente.requete).then(attente.resoudre, attente.rejeter);
+    rendreTache(attente.tache).then(attente.resoudre, attente.rejeter);
   }
 }
 
@@ -116,20 +116,22 @@ function obtenirTravailleur(): Worker | null {
 }
 
 /** PDF bytes as base64 text: in the worker when there is one. */
-export function rendre(requete: RequeteDocument): Promise<string> {
+export function rendreEnArrierePlan(tache: TachePdf): Promise<string> {
   const w = obtenirTravailleur();
-  if (!w) return rendreRequete(requete);
+  if (!w) return rendreTache(tache);
   return new Promise((resoudre, rejeter) => {
     const id = prochainId++;
-    enAttente.set(id, { resoudre, rejeter, requete });
+    enAttente.set(id, { resoudre, rejeter, tache });
     try {
-      w.postMessage({ id, requete });
+      w.postMessage({ id, tache });
     } catch (e) {
       enAttente.delete(id);
       rejeter(e instanceof Error ? e : new Error(String(e)));
     }
   });
 }
+
+export const rendre = (requete: RequeteDocument): Promise<string> => rendreEnArrierePlan({ requete });
 
 // ---- What the screens call ----
 

@@ -328,6 +328,11 @@ export function EcranModule(props: ProprietesEcranModule) {
         {vue !== 'liste' && (
           <button type="button" class="tavrim-bouton tavrim-masque-telephone" onClick={quitterVue}>Retour à la liste</button>
         )}
+        {vue === 'liste' && !formation && permissions.peutEcrire && props.onDemarrerFormation && (
+          <button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={props.onDemarrerFormation}>
+            S'entraîner en mode formation
+          </button>
+        )}
       </header>
       {message && (
         <div class={`tavrim-carte-info${message.erreur ? ' tavrim-carte-info-erreur' : ''}`} role="status">
