@@ -32,6 +32,8 @@ const images = (page: Page) =>
 describe('help and about', () => {
   it('drives the help tabs by keyboard, opens a module and the training, and comes back on "Prise en main"', async () => {
     const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 900 } });
+    // No colour transitions: axe reads each tab's final colours right after a key press.
+    await page.emulateMedia({ reducedMotion: 'reduce' });
     await page.getByRole('button', { name: 'Guide interactif' }).click();
     await page.getByRole('heading', { name: TITRE_AIDE }).waitFor();
     expect(await titreContexte(page).textContent()).toBe('Aide interactive');
@@ -91,19 +93,18 @@ describe('help and about', () => {
     await page.close();
   });
 
-  it('at 360 px both screens come from the Plus panel, fit the width and show the publisher block', async () => {
+  it('at 360 px both screens come from the phone's menus, fit the width and show the publisher block', async () => {
     const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 360, height: 740 } });
-    const plus = async (entree: string) => {
-      await page.locator('.tavrim-barre-inferieure').getByRole('button', { name: 'Plus' }).click();
-      await entrer(page, 'Plus', entree);
-    };
-    await plus('Aide');
+    // From the dashboard's bottom bar to the help; the help has no bottom bar, so the header's menu to the About screen.
+    await page.locator('.tavrim-barre-inferieure').getByRole('button', { name: 'Plus' }).click();
+    await entrer(page, 'Plus', 'Aide');
     await page.getByRole('heading', { name: TITRE_AIDE }).waitFor();
     await onglets(page).getByRole('tab', { name: 'Personnel' }).click();
     expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(360);
     expect(await analyser(page, 'aide 360 px')).toEqual([]);
 
-    await plus('À propos');
+    await page.getByRole('button', { name: 'Modules', exact: true }).click();
+    await entrer(page, 'Modules', 'À propos');
     await page.getByRole('heading', { name: 'À propos — TAVRIM Domelia Pro' }).waitFor();
     await expect.poll(async () => (await images(page)).every((i) => i.charge)).toBe(true);
     const vues = await images(page);
