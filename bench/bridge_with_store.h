@@ -1,11 +1,15 @@
 #pragma once
 // A store in a bench folder behind the real loopback bridge, with its owner created and unlocked, so a
 // call goes the whole way: HTTP, the core's gate and session check, the command, the transaction.
-// Files go to $DOMELIA_BENCH_DIR, else ./bench-donnees (a real disk: a RAM folder would hide the fsync).
+// Calls reuse their connections as the window's browser engine does: a caller takes an idle one, or
+// opens one when all are busy. Files go to $DOMELIA_BENCH_DIR, else ./bench-donnees (a real disk: a RAM
+// folder would hide the fsync).
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +39,8 @@ struct BridgeWithStore {
   bridge::CommandRegistry commands;
   std::unique_ptr<bridge::LocalServer> server;
   std::string session;
+  std::mutex idle_mutex;
+  std::vector<std::unique_ptr<testkit::KeptConnection>> idle;
 
   explicit BridgeWithStore(const std::string& name) {
     folder = bench_folder(name);
@@ -47,9 +53,26 @@ struct BridgeWithStore {
                          {{"identifiant", kOwner}, {"pin", kPin}, {"structure", {{"nomOrganisme", "Banc"}}}});
     session = opened.value("resultat", nlohmann::json::object()).value("session", "");
   }
+  ~BridgeWithStore() {
+    idle.clear();  // the connections' threads end before the store they call goes
+    server->stop();
+  }
   nlohmann::json answer(const std::string& command, const nlohmann::json& args) {
-    auto raw = testkit::http_exchange(server->port(), testkit::post_json("/api/local/" + command, args.dump(),
-                                                                         server->port(), server->token(), "", session));
+    std::unique_ptr<testkit::KeptConnection> connection;
+    {
+      std::lock_guard<std::mutex> hold(idle_mutex);
+      if (!idle.empty()) {
+        connection = std::move(idle.back());
+        idle.pop_back();
+      }
+    }
+    if (!connection) connection = std::make_unique<testkit::KeptConnection>(server->port());
+    auto raw = connection->exchange(
+        testkit::post_json("/api/local/" + command, args.dump(), server->port(), server->token(), "", session));
+    {
+      std::lock_guard<std::mutex> hold(idle_mutex);
+      idle.push_back(std::move(connection));
+    }
     auto parsed = nlohmann::json::parse(raw.body, nullptr, false);
     return parsed.is_object() ? parsed : nlohmann::json::object();
   }

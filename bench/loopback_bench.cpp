@@ -1,5 +1,6 @@
-// Loopback bridge throughput: a small JSON command answered over a fresh connection each time,
-// as the interface calls it.
+// Loopback bridge throughput: a small JSON command answered over a connection kept from call to call,
+// as the window's browser engine calls it, and over a fresh connection each time for comparison; one
+// caller, and six at once (a browser opens at most six connections to one server).
 #include <benchmark/benchmark.h>
 
 #include "host/assets/asset_store.h"
@@ -39,7 +40,20 @@ void BM_LoopbackSmallJson(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_LoopbackSmallJsonKeptConnection(benchmark::State& state) {
+  Bridge& b = shared_bridge();
+  testkit::KeptConnection connection(b.server->port());
+  for (auto _ : state) {
+    auto answer = connection.exchange(b.request);
+    if (answer.status != 200) state.SkipWithError("answer is not 200");
+    benchmark::DoNotOptimize(answer.body);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["connexions"] = connection.opened();
+}
+
 }  // namespace
 
-BENCHMARK(BM_LoopbackSmallJson)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoopbackSmallJsonKeptConnection)->Threads(1)->Threads(6)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoopbackSmallJson)->Threads(1)->Threads(6)->UseRealTime()->MinTime(2.0);
 BENCHMARK_MAIN();

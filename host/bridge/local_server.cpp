@@ -22,9 +22,8 @@ net::Response bridge_error(int status, const std::string& message) {
 
 std::variant<net::Response, LocalRouter::Command> LocalRouter::examine(const net::Request& request) const {
   // Only our own origin: a page of another site that resolves its name to 127.0.0.1 is refused.
-  const std::string host = request.header("host");
-  const std::string suffix = ":" + std::to_string(port_);
-  if (host != "127.0.0.1" + suffix && host != "localhost" + suffix) {
+  auto host = request.headers.find("host");
+  if (host == request.headers.end() || (host->second != hosts_[0] && host->second != hosts_[1])) {
     return bridge_error(403, "Accès refusé : origine non autorisée.");
   }
   const std::string& path = request.path;
@@ -70,12 +69,15 @@ net::Response LocalRouter::route(const net::Request& request) const {
     }
   }
   CommandResult result = commands_.run(command.group, command.name, args, request.header("x-domelia-session"));
+  nlohmann::json answer = nlohmann::json::object();
+  answer["ok"] = result.ok;
   if (!result.ok) {
-    nlohmann::json answer = {{"ok", false}, {"erreur", result.error}};
+    answer["erreur"] = std::move(result.error);
     if (result.verrouille) answer["verrouille"] = true;  // the interface goes back to the Lock screen
-    return net::json_response(200, answer);
+  } else {
+    answer["resultat"] = std::move(result.value);  // a whole table's records, for some commands: not copied
   }
-  return net::json_response(200, {{"ok", true}, {"resultat", result.value}});
+  return net::json_response(200, answer);
 }
 
 net::Response LocalRouter::serve_asset(const net::Request& request) const {
@@ -112,6 +114,7 @@ std::variant<std::unique_ptr<LocalServer>, std::string> LocalServer::start(const
   options.min_body_rate = net::limits::kMinLocalBodyBytesPerSecond;
   options.max_per_address = net::limits::kMaxLocalConnectionsPerAddress;
   options.cut_long_bodies = false;  // a document cut short must not be saved: 413
+  options.keep_alive_idle = net::limits::kLocalKeepAliveIdle;
   auto opened = net::Listener::open(options);
   if (auto* error = std::get_if<std::string>(&opened)) return *error;
 

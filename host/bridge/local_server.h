@@ -20,7 +20,10 @@ class LocalRouter {
  public:
   LocalRouter(const assets::AssetStore& assets, const CommandRegistry& commands, std::string token,
               std::uint16_t port)
-      : assets_(assets), commands_(commands), token_(std::move(token)), port_(port) {}
+      : assets_(assets),
+        commands_(commands),
+        token_(std::move(token)),
+        hosts_{"127.0.0.1:" + std::to_string(port), "localhost:" + std::to_string(port)} {}
   net::Response route(const net::Request& request) const;
   // Before the body is read: the Host, then for a command the launch token, the method and the
   // name; a command that carries documents may send a large body, any other a small one.
@@ -36,7 +39,8 @@ class LocalRouter {
   const assets::AssetStore& assets_;
   const CommandRegistry& commands_;
   std::string token_;
-  std::uint16_t port_;
+  // The two Host headers that name this server, written once.
+  std::string hosts_[2];
 };
 
 class LocalServer {

@@ -123,11 +123,18 @@ TEST_F(LocalServerTest, CommandAnswers) {
       {"/api/hote/echo", "[1,2]", 400, "{\"erreur\":\"Arguments invalides : un objet JSON est attendu.\",\"ok\":false}"},
       {"/api/hote/echo", "{pas du json", 400, "{\"erreur\":\"Arguments invalides : un objet JSON est attendu.\",\"ok\":false}"},
   };
+  // One connection for every call, as the window's engine keeps it: a command answered leaves it
+  // open, a request refused on its head (before its body is read) closes it.
+  testkit::KeptConnection window(port);
+  int reopened = 1;
   for (auto& c : cases) {
-    auto a = http_exchange(port, post_json(c.path, c.body, port, token));
+    auto a = window.exchange(post_json(c.path, c.body, port, token));
     EXPECT_EQ(a.status, c.status) << c.path << " " << c.body;
     EXPECT_EQ(a.body, c.expected_body) << c.path << " " << c.body;
     EXPECT_EQ(a.headers.count("Access-Control-Allow-Origin"), 0u);
+    EXPECT_EQ(a.headers["Connection"], c.status == 404 ? "close" : "keep-alive") << c.path;
+    EXPECT_EQ(window.opened(), reopened) << c.path;
+    if (c.status == 404) ++reopened;
   }
   std::string get_api = "GET /api/hote/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                         "\r\nX-Domelia-Jeton: " + token + "\r\n\r\n";

@@ -131,7 +131,7 @@ std::optional<Request> parse_head(std::string_view head, std::size_t body_limit)
   // Request line: method, target; the protocol word is ignored.
   std::vector<std::string_view> words;
   std::size_t i = 0;
-  while (i < line.size() && words.size() < 2) {
+  while (i < line.size() && words.size() < 3) {
     while (i < line.size() && is_space(line[i])) ++i;
     std::size_t start = i;
     while (i < line.size() && !is_space(line[i])) ++i;
@@ -141,6 +141,7 @@ std::optional<Request> parse_head(std::string_view head, std::size_t body_limit)
 
   Request r;
   r.method = std::string(words[0]);
+  if (words.size() > 2) r.protocol = std::string(words[2]);
   std::string_view target = words[1];
   std::size_t q = target.find('?');
   r.path = percent_decode(target.substr(0, q));
@@ -212,6 +213,21 @@ bool declares_json(std::string_view content_type) {
   return type == "application/json";
 }
 
+bool allows_keep_alive(const Request& request) {
+  if (request.protocol != "HTTP/1.1") return false;
+  // A comma-separated list of options; "close" among them ends the connection.
+  std::string_view options = [&]() -> std::string_view {
+    auto it = request.headers.find("connection");
+    return it == request.headers.end() ? std::string_view() : std::string_view(it->second);
+  }();
+  while (!options.empty()) {
+    std::size_t comma = options.find(',');
+    if (lower_ascii(trim(options.substr(0, comma))) == "close") return false;
+    options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
+  }
+  return true;
+}
+
 std::string compact_json(const nlohmann::json& value) {
   // nlohmann's object keeps its members sorted by key; replace invalid UTF-8 rather than throw.
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -232,15 +248,17 @@ Response text_response(int status, std::string text) {
   return r;
 }
 
-std::string serialize(const Response& r) {
-  std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + status_text(r.status) + "\r\n";
-  out += "Content-Type: " + r.content_type + "\r\n";
-  out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-  out += "Cache-Control: no-store\r\n";
-  out += "Connection: close\r\n";
-  for (const auto& [name, value] : r.extra_headers) out += name + ": " + value + "\r\n";
-  out += "\r\n";
-  if (!r.omit_body) out += r.body;
+std::string serialize(const Response& r, bool keep_open) {
+  std::string out;
+  out.reserve(160 + r.content_type.size() + (r.omit_body ? 0 : r.body.size()));
+  out.append("HTTP/1.1 ").append(std::to_string(r.status)).append(" ").append(status_text(r.status)).append("\r\n");
+  out.append("Content-Type: ").append(r.content_type).append("\r\n");
+  out.append("Content-Length: ").append(std::to_string(r.body.size())).append("\r\n");
+  out.append("Cache-Control: no-store\r\n");
+  out.append(keep_open ? "Connection: keep-alive\r\n" : "Connection: close\r\n");
+  for (const auto& [name, value] : r.extra_headers) out.append(name).append(": ").append(value).append("\r\n");
+  out.append("\r\n");
+  if (!r.omit_body) out.append(r.body);
   return out;
 }
 

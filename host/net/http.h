@@ -1,5 +1,5 @@
 #pragma once
-// One HTTP/1.1 request per connection: the pure parts (parsing the head, writing the answer).
+// HTTP/1.1 requests and answers: the pure parts (parsing the head, writing the answer).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -21,6 +21,7 @@ inline constexpr std::size_t kReadChunk = limits::kReadChunk;
 
 struct Request {
   std::string method;  // exactly as received
+  std::string protocol;  // the request line's third word, as received ("HTTP/1.1"); may be empty
   std::string path;    // before the first "?", percent-decoded, valid UTF-8
   std::string query;   // after the first "?", raw
   std::string token;   // bearer token, trimmed; empty when absent
@@ -60,9 +61,14 @@ bool lan_host_allowed(std::string_view host, std::uint16_t port);
 // The Content-Type says JSON (parameters such as the charset allowed).
 bool declares_json(std::string_view content_type);
 
+// The client lets the connection stay open after the answer: HTTP/1.1 without "Connection: close".
+bool allows_keep_alive(const Request& request);
+
 std::string compact_json(const nlohmann::json& value);
 Response json_response(int status, const nlohmann::json& value);
 Response text_response(int status, std::string text);
-std::string serialize(const Response& r);
+// The answer's bytes; `keep_open` says the connection stays open for the next request (the loopback
+// bridge only), otherwise it announces that it closes.
+std::string serialize(const Response& r, bool keep_open = false);
 
 }  // namespace domelia::net

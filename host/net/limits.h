@@ -24,6 +24,13 @@ inline constexpr std::size_t kMaxLocalConnectionsPerAddress = 16;
 // ---- Time ----
 // Timeout of one read or one write on a connection.
 inline constexpr std::chrono::milliseconds kIoTimeout = 5000ms;
+// The bridge keeps a connection open between the window's calls, as its browser engine expects:
+// a new connection and thread per call cost about as much as the write itself. A kept connection
+// still holds its place (it counts toward the bounds above) and is closed after this long without
+// a request. The Wi-Fi server answers one request per connection.
+inline constexpr std::chrono::milliseconds kLocalKeepAliveIdle = 5000ms;
+// How often an idle kept connection looks whether the server is stopping.
+inline constexpr std::chrono::milliseconds kIdleStopCheck = 50ms;
 // The whole head (request line and headers) must arrive within this time, however it trickles.
 inline constexpr std::chrono::milliseconds kHeadDeadline = 3000ms;
 // A body must arrive within this grace plus its length at the minimum rate below.

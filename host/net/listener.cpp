@@ -38,6 +38,7 @@ std::variant<std::unique_ptr<Listener>, std::string> Listener::open(const Listen
   l->state_->pace.min_body_rate = o.min_body_rate;
   l->state_->body_limit = o.body_limit;
   l->state_->cut_long_bodies = o.cut_long_bodies;
+  l->state_->keep_alive_idle = o.keep_alive_idle;
   return l;
 }
 
@@ -83,9 +84,7 @@ void Listener::accept_loop(std::shared_ptr<State> state, platform::Socket socket
       std::thread(handle_connection, state, std::move(client), address).detach();
     } catch (...) {
       // No thread: the connection is closed, the loop goes on.
-      std::lock_guard<std::mutex> hold(state->mutex);
-      state->active.fetch_sub(1);
-      if (--state->per_address[address] == 0) state->per_address.erase(address);
+      release(*state, address);
     }
   }
   socket.close();
@@ -99,6 +98,13 @@ bool Listener::admit(State& state, const std::string& address) {
   state.active.fetch_add(1);
   ++state.per_address[address];
   return true;
+}
+
+void Listener::release(State& state, const std::string& address) {
+  std::lock_guard<std::mutex> hold(state.mutex);
+  state.active.fetch_sub(1);
+  auto it = state.per_address.find(address);
+  if (it != state.per_address.end() && --it->second == 0) state.per_address.erase(it);
 }
 
 namespace {
@@ -134,9 +140,10 @@ Response refusal(int status, const char* message) {
 std::optional<Request> read_head(platform::Socket& socket, const ReadPace& pace, std::size_t body_limit,
                                  std::string& rest) {
   const auto deadline = Clock::now() + std::min(pace.head_deadline, 2 * pace.io_timeout);
-  std::string buffer;
+  std::string buffer = std::move(rest);
+  rest.clear();
   char chunk[kReadChunk];
-  std::size_t end = std::string::npos;
+  std::size_t end = buffer.find("\r\n\r\n");
   while (end == std::string::npos && buffer.size() <= kHeaderLimit) {
     long n = receive_before(socket, chunk, sizeof chunk, deadline, pace.io_timeout);
     if (n <= 0) return std::nullopt;
@@ -150,12 +157,16 @@ std::optional<Request> read_head(platform::Socket& socket, const ReadPace& pace,
   return request;
 }
 
-void read_body(platform::Socket& socket, Request& request, std::string body, const ReadPace& pace) {
+std::string read_body(platform::Socket& socket, Request& request, std::string body, const ReadPace& pace) {
   const std::size_t rate = std::max<std::size_t>(pace.min_body_rate, 1);
   const auto deadline = Clock::now() + limits::kBodyGrace +
                         std::chrono::milliseconds(request.content_length / rate * 1000 +
                                                   request.content_length % rate * 1000 / rate);
-  if (body.size() > request.content_length) body.resize(request.content_length);
+  std::string past;
+  if (body.size() > request.content_length) {
+    past = body.substr(request.content_length);
+    body.resize(request.content_length);
+  }
   body.reserve(request.content_length);
   char chunk[kReadChunk];
   while (body.size() < request.content_length) {
@@ -165,6 +176,7 @@ void read_body(platform::Socket& socket, Request& request, std::string body, con
     body.append(chunk, static_cast<std::size_t>(n));
   }
   request.body = std::move(body);
+  return past;
 }
 
 std::optional<Request> read_request(platform::Socket& socket, std::size_t body_limit, int io_timeout_ms) {
@@ -177,40 +189,45 @@ std::optional<Request> read_request(platform::Socket& socket, std::size_t body_l
 }
 
 void Listener::handle_connection(std::shared_ptr<State> state, platform::Socket socket, std::string address) {
-  struct Release {
-    State& s;
-    const std::string& address;
-    ~Release() {
-      std::lock_guard<std::mutex> hold(s.mutex);
-      s.active.fetch_sub(1);
-      auto it = s.per_address.find(address);
-      if (it != s.per_address.end() && --it->second == 0) s.per_address.erase(it);
-    }
-  } release{*state, address};
   // Nothing thrown here may reach the thread's edge (an allocation that fails included): that
   // would end the whole program.
   try {
-    serve_one(*state, socket, address);
+    socket.set_blocking_with_timeouts(state->pace.io_timeout, state->pace.io_timeout);
+    std::string carried;
+    while (serve_one(*state, socket, address, carried) && (!carried.empty() || await_next(*state, socket))) {
+    }
   } catch (...) {
   }
+  // The place is freed before the peer sees the end of the stream: a client that reconnects at
+  // once must not find its old connection still counted.
+  release(*state, address);
   socket.close();
 }
 
-void Listener::serve_one(State& state, platform::Socket& socket, const std::string& address) {
-  socket.set_blocking_with_timeouts(state.pace.io_timeout, state.pace.io_timeout);
-  std::string rest;
-  auto request = read_head(socket, state.pace, state.body_limit, rest);
-  if (!request) return;
+bool Listener::await_next(const State& state, const platform::Socket& socket) {
+  // In short slices, so that a stopping server does not wait for its idle connections.
+  const auto deadline = Clock::now() + state.keep_alive_idle;
+  while (state.running.load()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left <= 0ms) return false;
+    if (socket.wait_readable(std::min(left, limits::kIdleStopCheck))) return true;
+  }
+  return false;
+}
+
+bool Listener::serve_one(State& state, platform::Socket& socket, const std::string& address, std::string& carried) {
+  auto request = read_head(socket, state.pace, state.body_limit, carried);
+  if (!request) return false;
   request->peer_address = address;
 
-  // The head decides first: a refused request never has its body read.
+  // The head decides first: a refused request never has its body read, and its connection ends.
   std::size_t cap = state.body_limit;
   if (state.check) {
     HeadVerdict verdict = state.check(*request);
     if (verdict.refusal) {
       socket.send_all(serialize(*verdict.refusal));
       drain(socket);
-      return;
+      return false;
     }
     cap = std::min(cap, verdict.body_cap);
   }
@@ -218,10 +235,14 @@ void Listener::serve_one(State& state, platform::Socket& socket, const std::stri
   if (cut && !state.cut_long_bodies) {
     socket.send_all(serialize(refusal(413, "Requête trop volumineuse.")));
     drain(socket);
-    return;
+    return false;
   }
   if (cut) request->content_length = cap;
-  read_body(socket, *request, std::move(rest), state.pace);
+  carried = read_body(socket, *request, std::move(carried), state.pace);
+  // The connection carries another request only after a whole one: a cut or short body leaves
+  // the stream at an unknown place.
+  const bool keep_open = state.keep_alive_idle > 0ms && !cut && request->body.size() == request->content_length &&
+                         allows_keep_alive(*request) && state.running.load();
 
   // A body is parsed in its turn: a few at once, whatever the number of connections. The turn ends
   // with the routing, before the answer is sent.
@@ -242,7 +263,7 @@ void Listener::serve_one(State& state, platform::Socket& socket, const std::stri
       std::unique_lock<std::mutex> hold(state.mutex);
       if (!state.turn_freed.wait_for(hold, limits::kBodyTurnWait,
                                      [&] { return state.parsing < limits::kParallelBodies; })) {
-        return;
+        return false;
       }
       ++state.parsing;
       turn.s = &state;
@@ -253,9 +274,9 @@ void Listener::serve_one(State& state, platform::Socket& socket, const std::stri
       response = json_response(500, {{"ok", false}, {"erreur", "Erreur interne du serveur."}});
     }
   }
-  socket.send_all(serialize(response));
+  if (!socket.send_all(serialize(response, keep_open))) return false;
   if (cut) drain(socket);  // the rest of a cut body
-  socket.close();
+  return keep_open;
 }
 
 bool acceptable_lan_address(const std::string& a) {

@@ -1,7 +1,9 @@
 #pragma once
 // The HTTP listener shared by the loopback server and the Wi-Fi server: port choice, accept loop,
-// one short-lived thread per connection, one request and one answer per connection.
+// one thread per connection; one request and one answer per connection, or (the loopback bridge)
+// requests answered in turn on a connection kept open while it is in use.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,8 @@ struct ListenOptions {
   // A body longer than its cap: cut to the cap and the rest left unread (as with the body limit),
   // or refused with 413 unread.
   bool cut_long_bodies = true;
+  // How long a connection stays open waiting for its next request; 0: closed after one answer.
+  std::chrono::milliseconds keep_alive_idle{0};
 };
 
 using Router = std::function<Response(const Request&)>;
@@ -92,6 +96,7 @@ class Listener {
     ReadPace pace;
     std::size_t body_limit = kBodyLimit;
     bool cut_long_bodies = true;
+    std::chrono::milliseconds keep_alive_idle{0};
     // Live connections per remote address, and the turns of bodies being parsed.
     std::mutex mutex;
     std::map<std::string, std::size_t> per_address;
@@ -101,8 +106,15 @@ class Listener {
   Listener() = default;
   static void accept_loop(std::shared_ptr<State> state, platform::Socket socket);
   static bool admit(State& state, const std::string& address);
+  // Frees the place that `admit` took.
+  static void release(State& state, const std::string& address);
   static void handle_connection(std::shared_ptr<State> state, platform::Socket socket, std::string address);
-  static void serve_one(State& state, platform::Socket& socket, const std::string& address);
+  // Serves one request; true when the connection may carry the next one, whose first bytes, when
+  // already received, are left in `carried`.
+  static bool serve_one(State& state, platform::Socket& socket, const std::string& address, std::string& carried);
+  // Waits for the next request on a kept connection: false when it stays idle too long, the peer
+  // closes it or the server stops.
+  static bool await_next(const State& state, const platform::Socket& socket);
 
   std::shared_ptr<State> state_ = std::make_shared<State>();
   platform::Socket socket_;
@@ -115,12 +127,14 @@ std::string probe_lan_address();
 bool acceptable_lan_address(const std::string& dotted);
 
 // Reads the head of one request (exposed for tests): the whole head must arrive before the head
-// deadline (and two read timeouts), however it trickles. `rest` receives the bytes read past it.
+// deadline (and two read timeouts), however it trickles. `rest` holds on entry the bytes already
+// received (a request sent right behind the previous one), and receives the bytes read past the head.
 std::optional<Request> read_head(platform::Socket& socket, const ReadPace& pace, std::size_t body_limit,
                                  std::string& rest);
 // Reads the body that the head declared, starting from `rest`: it must arrive within a grace time
-// plus its length at the minimum rate. A short body is kept as it arrived.
-void read_body(platform::Socket& socket, Request& request, std::string rest, const ReadPace& pace);
+// plus its length at the minimum rate. A short body is kept as it arrived. Returns the bytes received
+// past the body (the start of the next request).
+std::string read_body(platform::Socket& socket, Request& request, std::string rest, const ReadPace& pace);
 // Both, with no check in between.
 std::optional<Request> read_request(platform::Socket& socket, std::size_t body_limit = kBodyLimit,
                                     int io_timeout_ms = static_cast<int>(limits::kIoTimeout.count()));

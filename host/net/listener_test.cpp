@@ -337,3 +337,133 @@ TEST(ListenerAbuse, AFewBodiesAreParsedAtOnceAndABodyMustKeepAMinimumRate) {
   EXPECT_GE(waited, 2500ms);
   EXPECT_LT(waited, 4500ms);
 }
+
+namespace {
+// A listener that keeps connections open between requests, as the loopback bridge does.
+net::ListenOptions kept(std::chrono::milliseconds idle) {
+  net::ListenOptions o;
+  o.keep_alive_idle = idle;
+  return o;
+}
+
+// Reads the next answer on a kept connection (the bytes of a later answer stay in `pending`).
+testkit::RawAnswer next_answer(platform::Socket& s, std::string& pending, int timeout_ms = 3000) {
+  return testkit::parse_answer(testkit::read_answer(s, timeout_ms, false, pending));
+}
+
+// True when the server has closed the connection: the end of the stream, and nothing before it.
+bool closed_by_server(platform::Socket& s, int timeout_ms = 3000) {
+  return testkit::read_all(s, timeout_ms).empty();
+}
+}  // namespace
+
+TEST(ListenerKeepAlive, RequestsOnOneConnectionAreAnsweredInOrder) {
+  auto l = start_echo(kept(2000ms));
+  auto s = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  ASSERT_TRUE(s);
+  std::string pending;
+  s->send_all("GET /un HTTP/1.1\r\n\r\n");
+  auto first = next_answer(*s, pending);
+  EXPECT_EQ(body_of(first)["path"], "/un");
+  EXPECT_EQ(first.headers["Connection"], "keep-alive");
+  s->send_all("POST /deux HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
+  EXPECT_EQ(body_of(next_answer(*s, pending))["body"], "hello");
+  // Sent in one piece, the second right behind the first's body: both answered, in order.
+  s->send_all("POST /trois HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcGET /quatre?x=1 HTTP/1.1\r\n\r\n");
+  auto third = next_answer(*s, pending);
+  auto fourth = next_answer(*s, pending);
+  EXPECT_EQ(body_of(third)["path"], "/trois");
+  EXPECT_EQ(body_of(third)["body"], "abc");
+  EXPECT_EQ(body_of(fourth)["path"], "/quatre");
+  EXPECT_EQ(body_of(fourth)["query"], "x=1");
+  // The client's "close" ends it after the answer; so does a client that does not speak HTTP/1.1.
+  s->send_all("GET /fin HTTP/1.1\r\nConnection: Keep-Alive, close\r\n\r\n");
+  auto last = next_answer(*s, pending);
+  EXPECT_EQ(body_of(last)["path"], "/fin");
+  EXPECT_EQ(last.headers["Connection"], "close");
+  EXPECT_TRUE(pending.empty());
+  EXPECT_TRUE(closed_by_server(*s));
+  auto old = http_exchange(l->port(), "GET /ancien HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(old.headers["Connection"], "close");
+}
+
+TEST(ListenerKeepAlive, AnIdleConnectionIsClosedAndCountsTowardTheBoundsMeanwhile) {
+  net::ListenOptions o = kept(400ms);
+  o.max_per_address = 2;
+  auto l = start_echo(o);
+  std::vector<platform::Socket> idle;
+  std::string pending;
+  for (int i = 0; i < 2; ++i) {
+    auto s = platform::Socket::connect_tcp("127.0.0.1", l->port());
+    ASSERT_TRUE(s);
+    s->send_all("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_EQ(next_answer(*s, pending).status, 200);
+    idle.push_back(std::move(*s));
+  }
+  // Two idle kept connections fill this address's places: a third is dropped at once, another
+  // address is served.
+  EXPECT_EQ(l->active_connections(), 2u);
+  EXPECT_FALSE(http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n", 2000).replied);
+  EXPECT_EQ(http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n", 2000, "127.0.0.2").status, 200);
+  // Left idle, each is closed by the server after the idle time, and the places come back.
+  auto start = std::chrono::steady_clock::now();
+  for (auto& s : idle) EXPECT_TRUE(closed_by_server(s));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 250ms);
+  EXPECT_LT(waited, 1500ms);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(l->active_connections(), 0u);
+  EXPECT_EQ(http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n").status, 200);
+
+  // A server that stops does not wait for the idle time of its kept connections.
+  auto s = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  ASSERT_TRUE(s);
+  s->send_all("GET / HTTP/1.1\r\n\r\n");
+  ASSERT_EQ(next_answer(*s, pending).status, 200);
+  start = std::chrono::steady_clock::now();
+  l->request_stop();
+  EXPECT_TRUE(closed_by_server(*s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);
+}
+
+TEST(ListenerKeepAlive, ABadSecondRequestIsRefusedAsAFirstOneAndEndsTheConnection) {
+  auto check = [](const net::Request& r) {
+    if (r.path == "/refus") return net::HeadVerdict::refuse(net::text_response(403, "non"));
+    return net::HeadVerdict::accept(r.path == "/petit" ? 4 : net::kBodyLimit);
+  };
+  net::ListenOptions o = kept(2000ms);
+  o.cut_long_bodies = false;
+  auto l = start_echo(o, echo, check);
+  const std::string good = "POST /petit HTTP/1.1\r\nContent-Length: 4\r\n\r\n0123";
+  struct Case {
+    const char* what;
+    std::string second;
+    int status;  // 0: closed without reply
+  } cases[] = {
+      {"body past its cap", "POST /petit HTTP/1.1\r\nContent-Length: 268435456\r\n\r\n0123456789", 413},
+      {"refused head", "POST /refus HTTP/1.1\r\nContent-Length: 4194304\r\n\r\n", 403},
+      {"head past the limit", "GET / HTTP/1.1\r\nX-Pad: " + std::string(70000, 'b') + "\r\n\r\n", 0},
+      {"malformed", "GET\r\n\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    // Sent after the first answer, then sent right behind the first request.
+    for (bool pipelined : {false, true}) {
+      auto s = platform::Socket::connect_tcp("127.0.0.1", l->port());
+      ASSERT_TRUE(s);
+      std::string pending;
+      s->send_all(pipelined ? good + c.second : good);
+      auto first = next_answer(*s, pending);
+      EXPECT_EQ(first.status, 200) << c.what << pipelined;
+      EXPECT_EQ(body_of(first)["body"], "0123") << c.what << pipelined;
+      if (!pipelined) s->send_all(c.second);
+      auto start = std::chrono::steady_clock::now();
+      auto second = next_answer(*s, pending);
+      EXPECT_EQ(second.status, c.status) << c.what << pipelined;
+      if (c.status != 0) {
+        EXPECT_EQ(second.headers["Connection"], "close") << c.what;
+      }
+      EXPECT_TRUE(closed_by_server(*s)) << c.what << pipelined;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << c.what << pipelined;
+    }
+  }
+}

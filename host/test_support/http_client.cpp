@@ -33,11 +33,65 @@ RawAnswer parse_answer(const std::string& raw) {
   return a;
 }
 
+namespace {
+bool is_head_request(const std::string& request) { return request.rfind("HEAD ", 0) == 0; }
+
+// Length of the whole answer at the start of `raw` once its head is there; npos before.
+std::size_t answer_length(const std::string& raw, bool head_only) {
+  auto end = raw.find("\r\n\r\n");
+  if (end == std::string::npos) return std::string::npos;
+  std::size_t length = 0;
+  if (!head_only) {
+    auto head = parse_answer(raw.substr(0, end + 4));
+    auto it = head.headers.find("Content-Length");
+    if (it != head.headers.end()) length = std::stoul(it->second);
+  }
+  return end + 4 + length;
+}
+}  // namespace
+
+std::string read_answer(platform::Socket& socket, int timeout_ms, bool head_only, std::string& pending) {
+  socket.set_blocking_with_timeouts(std::chrono::milliseconds(timeout_ms), std::chrono::milliseconds(timeout_ms));
+  std::string out = std::move(pending);
+  pending.clear();
+  char buffer[8192];
+  for (;;) {
+    std::size_t whole = answer_length(out, head_only);
+    if (whole != std::string::npos && out.size() >= whole) {
+      pending = out.substr(whole);
+      out.resize(whole);
+      return out;
+    }
+    long n = socket.receive(buffer, sizeof buffer);
+    if (n <= 0) return out;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 RawAnswer http_exchange(std::uint16_t port, const std::string& request, int timeout_ms, const std::string& source) {
   auto socket = platform::Socket::connect_tcp("127.0.0.1", port, source);
   if (!socket) return {};
   socket->send_all(request);
-  return parse_answer(read_all(*socket, timeout_ms));
+  std::string pending;
+  return parse_answer(read_answer(*socket, timeout_ms, is_head_request(request), pending));
+}
+
+RawAnswer KeptConnection::exchange(const std::string& request, int timeout_ms) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool reused = socket_.has_value();
+    if (!socket_) {
+      socket_ = platform::Socket::connect_tcp("127.0.0.1", port_, source_);
+      if (!socket_) return {};
+      ++opened_;
+      pending_.clear();
+    }
+    socket_->send_all(request);
+    std::string raw = read_answer(*socket_, timeout_ms, is_head_request(request), pending_);
+    RawAnswer answer = parse_answer(raw);
+    if (!answer.replied || answer.headers["Connection"] != "keep-alive") socket_.reset();
+    if (answer.replied || !raw.empty() || !reused) return answer;
+  }
+  return {};
 }
 
 std::string post_json(const std::string& path, const std::string& body, std::uint16_t port,
