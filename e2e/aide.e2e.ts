@@ -93,7 +93,7 @@ describe('help and about', () => {
     await page.close();
   });
 
-  it('at 360 px both screens come from the phone's menus, fit the width and show the publisher block', async () => {
+  it("at 360 px both screens come from the phone's menus, fit the width and show the publisher block", async () => {
     const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 360, height: 740 } });
     // From the dashboard's bottom bar to the help; the help has no bottom bar, so the header's menu to the About screen.
     await page.locator('.tavrim-barre-inferieure').getByRole('button', { name: 'Plus' }).click();
