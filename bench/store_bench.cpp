@@ -22,10 +22,14 @@
 #include "core/store/module_rows.h"
 #include "core/store/records.h"
 #include "core/store/tombstones.h"
+#include "bench/bare_commit.h"
 #include "bench/bridge_with_store.h"
 
 using namespace domelia;
+using benchkit::BareCommit;
 using benchkit::BridgeWithStore;
+using benchkit::median;
+using benchkit::Seconds;
 using benchkit::bench_folder;
 using nlohmann::json;
 
@@ -40,53 +44,6 @@ const json kRecord = {{"code_article", "ART-2026-4821"},  {"designation", "Riz p
                       {"observations", "Conservé au sec dans le cellier sur support surélevé."}};
 
 constexpr const char* kTable = "provisions_stocks";
-
-using Seconds = std::chrono::duration<double>;
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// One row written and committed per call, in a file of its own beside the store's.
-class BareCommit {
- public:
-  explicit BareCommit(const std::filesystem::path& folder) {
-    sqlite3_open((folder / "nu.sqlite3").string().c_str(), &db_);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t (id TEXT PRIMARY KEY, donnees TEXT)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO t VALUES (?, ?)", -1, &insert_, nullptr);
-  }
-  ~BareCommit() {
-    sqlite3_finalize(insert_);
-    sqlite3_close(db_);
-  }
-  // Seconds taken by one commit.
-  double once() {
-    const auto start = std::chrono::steady_clock::now();
-    const std::string id = std::to_string(next_++);
-    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_bind_text(insert_, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert_, 2, body_.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(insert_);
-    sqlite3_reset(insert_);
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    return Seconds(std::chrono::steady_clock::now() - start).count();
-  }
-  // The median of `n` commits.
-  double sample(int n) {
-    std::vector<double> times;
-    for (int i = 0; i < n; ++i) times.push_back(once());
-    return median(times);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
-  std::int64_t next_ = 0;
-  const std::string body_ = kRecord.dump();
-};
 
 // Times each write (manual time) with one bare commit just before it, and reports both medians.
 template <class Write>
@@ -116,7 +73,7 @@ void per_record(benchmark::State& state, double per_record_seconds, double bare_
 }
 
 void BM_BareSqliteFullCommit(benchmark::State& state) {
-  BareCommit bare(bench_folder("nu"));
+  BareCommit bare(bench_folder("nu"), kRecord.dump());
   for (auto _ : state) state.SetIterationTime(bare.once());
 }
 
@@ -134,7 +91,7 @@ void fill(BridgeWithStore& b, std::int64_t records) {
 void BM_SaveThroughBridge(benchmark::State& state) {
   BridgeWithStore b("enregistrer");
   fill(b, state.range(0));
-  BareCommit bare(b.folder);
+  BareCommit bare(b.folder, kRecord.dump());
   const json args = {{"table", kTable}, {"enregistrement", kRecord}};
   paired(state, bare, [&] {
     if (!b.call("enregistrer", args)) state.SkipWithError("save refused");
@@ -144,7 +101,7 @@ void BM_SaveThroughBridge(benchmark::State& state) {
 void BM_SaveRecordInCore(benchmark::State& state) {
   BridgeWithStore b("enregistrer_coeur");
   fill(b, state.range(0));
-  BareCommit bare(b.folder);
+  BareCommit bare(b.folder, kRecord.dump());
   paired(state, bare, [&] { benchmark::DoNotOptimize(store::save_record(*b.store, kTable, kRecord, "awa")); });
 }
 
@@ -153,7 +110,7 @@ void BM_SaveRecordInCore(benchmark::State& state) {
 void BM_DeleteThroughBridge(benchmark::State& state) {
   BridgeWithStore b("supprimer");
   fill(b, state.range(0));
-  BareCommit bare(b.folder);
+  BareCommit bare(b.folder, kRecord.dump());
   std::vector<std::string> ids;
   for (std::int64_t i = 0; i < state.max_iterations; ++i)
     ids.push_back(store::save_record(*b.store, kTable, kRecord, "awa")["id"].get<std::string>());
@@ -166,7 +123,7 @@ void BM_DeleteThroughBridge(benchmark::State& state) {
 // One batch of 5 000 saves, each with its version, marker check and journal entry, one commit.
 void BM_SaveBatch(benchmark::State& state) {
   BridgeWithStore b("lot");
-  BareCommit bare(b.folder);
+  BareCommit bare(b.folder, kRecord.dump());
   const auto count = state.range(0);
   std::vector<store::RecordToSave> batch;
   for (std::int64_t i = 0; i < count; ++i) batch.push_back({kTable, kRecord});
@@ -187,7 +144,7 @@ void BM_SaveBatch(benchmark::State& state) {
 // record, one transaction, each record with its version and journal entry.
 void BM_ImportThroughBridge(benchmark::State& state) {
   BridgeWithStore b("import");
-  BareCommit bare(b.folder);
+  BareCommit bare(b.folder, kRecord.dump());
   const auto count = state.range(0);
   json records = json::array();
   for (std::int64_t i = 0; i < count; ++i) {
@@ -216,7 +173,7 @@ void BM_ImportThroughBridge(benchmark::State& state) {
 // the Wi-Fi pull); writers arriving together share a commit.
 void BM_SavesInFlight(benchmark::State& state) {
   BridgeWithStore b("en_vol");
-  BareCommit bare(b.folder);
+  BareCommit bare(b.folder, kRecord.dump());
   const auto total = state.range(0);
   const auto callers = state.range(1);
   const json args = {{"table", kTable}, {"enregistrement", kRecord}};

@@ -1,4 +1,4 @@
-// Writes collaborator accounts straight into the program's store, as the Team screen will: a salt, the
+// Writes collaborator accounts straight into the program's store, as the Team screen does: a salt, the
 // PIN and password hashed with PBKDF2-HMAC-SHA-256 (600 000 iterations), computed here by Node.
 import { execFileSync } from 'node:child_process';
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
@@ -16,7 +16,7 @@ const texteSql = (v: string) => `'${v.replaceAll("'", "''")}'`;
 export function ajouterCollaborateur(
   p: Programme,
   c: { identifiant: string; nom_complet: string; role: string; pin: string; actif?: boolean },
-): void {
+): { id: string; sel_hex: string } {
   const sel = randomBytes(16).toString('hex');
   const actif = c.actif ?? true;
   const compte = {
@@ -36,5 +36,28 @@ export function ajouterCollaborateur(
   const sql =
     `INSERT INTO comptes (id, identifiant, role, actif, donnees) VALUES (${texteSql(compte.id)}, ` +
     `${texteSql(compte.identifiant)}, ${texteSql(compte.role)}, ${actif ? 1 : 0}, ${texteSql(JSON.stringify(compte))});`;
+  executerSql(p, sql);
+  return { id: compte.id, sel_hex: sel };
+}
+
+function executerSql(p: Programme, sql: string): void {
   execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(p.dossier, 'donnees', FICHIER_BASE), sql]);
+}
+
+/** An invitation of 15 minutes for that account, stored as the Team screen keeps them (newest first). */
+export function ajouterInvitation(p: Programme, i: { code: string; collaborateur_id: string; identifiant: string }): void {
+  const maintenant = Date.now();
+  const invitation = {
+    code: i.code,
+    collaborateur_id: i.collaborateur_id,
+    identifiant: i.identifiant,
+    statut: 'active',
+    cree_le: new Date(maintenant).toISOString(),
+    expire_le: new Date(maintenant + 15 * 60_000).toISOString(),
+    expire_le_ms: maintenant + 15 * 60_000,
+  };
+  executerSql(
+    p,
+    `INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('invitations_equipe', ${texteSql(JSON.stringify([invitation]))});`,
+  );
 }

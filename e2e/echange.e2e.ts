@@ -23,10 +23,19 @@ async function ecranEquipe(p: Programme): Promise<Page> {
   return page;
 }
 
-const ligneMessage = (page: Page) => page.locator('.tavrim-equipe .tavrim-carte-info span').first();
+const ligneMessage = (page: Page) => page.getByTestId('message-equipe');
+
+/** Closes the line's last message, so that waiting for the next one cannot match the previous one. */
+async function viderMessage(page: Page): Promise<void> {
+  const ligne = ligneMessage(page);
+  if ((await ligne.count()) === 0) return;
+  await page.locator('.tavrim-carte-info', { has: ligne }).getByRole('button', { name: 'Fermer' }).click();
+  await ligne.waitFor({ state: 'detached' });
+}
 
 /** Exports the package from the Team screen and gives the path of the file written. */
 async function exporterPaquet(page: Page): Promise<{ chemin: string; message: string }> {
+  await viderMessage(page);
   await page.getByRole('button', { name: 'Exporter paquet sync (.json)' }).click();
   await ligneMessage(page).filter({ hasText: 'Paquet de synchronisation exporté' }).waitFor();
   const message = (await ligneMessage(page).textContent()) ?? '';
@@ -35,6 +44,7 @@ async function exporterPaquet(page: Page): Promise<{ chemin: string; message: st
 }
 
 async function importerPaquet(page: Page, chemin: string): Promise<string> {
+  await viderMessage(page);
   const choix = page.waitForEvent('filechooser');
   await page.getByRole('button', { name: 'Importer paquet sync (.json)' }).click();
   await (await choix).setFiles(chemin);

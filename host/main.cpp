@@ -19,7 +19,9 @@
 #include "host/platform/folders.h"
 #include "host/platform/process.h"
 #include "host/platform/stop_signal.h"
+#include "core/partage/controleur.h"
 #include "host/wifi/commands.h"
+#include "host/wifi/hote_adaptateur.h"
 #include "host/wifi/runtime.h"
 #include "host/window/window.h"
 
@@ -35,6 +37,7 @@ struct AppContext {
   std::string error;
   std::shared_ptr<domelia::wifi::WifiRuntime> wifi_runtime;  // the one per process
   std::unique_ptr<domelia::wifi::WifiServer> wifi_server;
+  std::unique_ptr<domelia::wifi::HoteAdaptateur> wifi_hote;  // what the core's sharing controller drives
 };
 
 // Everything the window needs, built before it opens.
@@ -49,6 +52,8 @@ void build_context(void* raw) {
     context->wifi_server =
         std::make_unique<domelia::wifi::WifiServer>(context->wifi_runtime, domelia::assets::AssetStore::embedded());
     domelia::wifi::register_wifi_commands(*context->commands, *context->wifi_server);
+    context->wifi_hote = std::make_unique<domelia::wifi::HoteAdaptateur>(*context->wifi_server);
+    context->gate->partage().brancher(*context->wifi_hote);
     context->token = domelia::security::new_token();
     (void)domelia::assets::AssetStore::embedded();
   } catch (const std::exception& e) {

@@ -72,7 +72,6 @@ std::optional<std::vector<store::RecordToSave>> new_records_argument(const json&
 // Internal values the interface may read, and the ones it may write: the tombstone list belongs to the
 // record operations alone.
 const std::set<std::string> kReadableMeta = {"invitations_equipe", "tombstones_sync"};
-const std::set<std::string> kWritableMeta = {"invitations_equipe"};
 
 constexpr std::int64_t kMaxJournalRows = 10000;
 
@@ -199,8 +198,8 @@ void add_data_commands(Gate& gate) {
              return CommandResult::success();
            });
 
-  // lire_meta {cle} -> the value, or null ; ecrire_meta {cle, valeur} -> null. Invitations and
-  // deletion markers belong to the Team screen and the sync package.
+  // lire_meta {cle} -> the value, or null. Invitations and deletion markers are written only by the
+  // team commands and the sync package.
   gate.add("lire_meta", Requirement::allowed(Permission::peutGererEquipe, "equipe"), [&store](const Call& call) {
     std::string error;
     auto key = text_argument(call.args, "cle", true, error);
@@ -208,17 +207,6 @@ void add_data_commands(Gate& gate) {
     if (!kReadableMeta.count(*key)) return CommandResult::failure("Clé interne inconnue.");
     auto value = store::read_setting(store, store::KeyValueTable::meta, *key);
     return CommandResult::success(value ? *value : json());
-  });
-  gate.add("ecrire_meta", Requirement::allowed(Permission::peutGererEquipe, "equipe"), [&store](const Call& call) {
-    std::string error;
-    auto key = text_argument(call.args, "cle", true, error);
-    if (!key) return CommandResult::failure(error);
-    if (!kWritableMeta.count(*key)) return CommandResult::failure("Cette clé interne ne peut pas être modifiée.");
-    auto value = call.args.find("valeur");
-    if (value == call.args.end() || !value->is_array())
-      return CommandResult::failure("Argument invalide : valeur doit être une liste.");
-    store::write_setting(store, store::KeyValueTable::meta, *key, *value);
-    return CommandResult::success();
   });
 }
 

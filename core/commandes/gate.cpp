@@ -1,12 +1,17 @@
 #include "core/commandes/gate.h"
 
 #include "core/comptes/comptes.h"
+#include "core/partage/controleur.h"
 
 namespace domelia::commandes {
 
 using nlohmann::json;
 
 const char* const kLockedMessage = "Session verrouillée : déverrouillez l'application avec votre code PIN.";
+
+Gate::Gate(store::Store& store) : store_(store), partage_(std::make_unique<partage::Controleur>(*this)) {}
+
+Gate::~Gate() = default;
 
 void Gate::add(const std::string& name, Requirement requirement, Command command) {
   commands_[name] = Entry{std::move(requirement), std::move(command)};
@@ -23,6 +28,17 @@ const Requirement* Gate::requirement(const std::string& name) const {
   return it == commands_.end() ? nullptr : &it->second.requirement;
 }
 
+namespace {
+Actor actor_from(json account) {
+  Actor actor;
+  actor.identifiant = comptes::text_member(account, "identifiant");
+  actor.role = comptes::text_member(account, "role");
+  actor.permissions = roles::permissions(actor.role);
+  actor.compte = std::move(account);
+  return actor;
+}
+}  // namespace
+
 Result<Actor> Gate::actor_of(const std::string& session) const {
   auto compte_id = sessions_.account_of(session);
   if (!compte_id) return Result<Actor>::locked(kLockedMessage);
@@ -35,12 +51,23 @@ Result<Actor> Gate::actor_of(const std::string& session) const {
     sessions_.close(session);
     return Result<Actor>::locked("Ce compte a été révoqué par le Propriétaire.");
   }
-  Actor actor;
-  actor.identifiant = comptes::text_member(*account, "identifiant");
-  actor.role = comptes::text_member(*account, "role");
-  actor.permissions = roles::permissions(actor.role);
-  actor.compte = std::move(*account);
-  return Result<Actor>::success(std::move(actor));
+  return Result<Actor>::success(actor_from(std::move(*account)));
+}
+
+Result<Actor> Gate::device_actor(const std::string& identifiant) const {
+  auto accounts = store_.read([](store::Database& db) { return comptes::read_accounts(db); });
+  auto account = comptes::find_by_identifiant(accounts, identifiant);
+  if (!account || identifiant.empty()) return Result<Actor>::failure("Compte collaborateur introuvable.");
+  if (!comptes::is_active(*account)) return Result<Actor>::failure("Ce compte a été révoqué par le Propriétaire.");
+  return Result<Actor>::success(actor_from(std::move(*account)));
+}
+
+Result<Actor> Gate::authorise(const Requirement& requirement, const std::string& session) const {
+  auto found = actor_of(session);
+  if (!found) return found;
+  if (requirement.permission && !found.value.permissions.has(*requirement.permission))
+    return Result<Actor>::failure(roles::refusal(requirement.refusal_key));
+  return found;
 }
 
 CommandResult Gate::run(const std::string& name, const json& args, const std::string& session) const {
@@ -50,11 +77,9 @@ CommandResult Gate::run(const std::string& name, const json& args, const std::st
   try {
     std::optional<Actor> actor;
     if (requirement.session) {
-      auto found = actor_of(session);
+      auto found = authorise(requirement, session);
       if (!found) return CommandResult::from_failure(found);
       actor = std::move(found.value);
-      if (requirement.permission && !actor->permissions.has(*requirement.permission))
-        return CommandResult::failure(roles::refusal(requirement.refusal_key));
     }
     if (!args.is_object()) return CommandResult::failure("Les arguments de la commande doivent être un objet.");
     return it->second.command(Call{args, session, actor ? &*actor : nullptr});
@@ -66,12 +91,21 @@ CommandResult Gate::run(const std::string& name, const json& args, const std::st
   }
 }
 
-std::unique_ptr<Gate> core_gate(store::Store& store) {
+namespace {
+// The team commands tell `partage` of their changes; without one given, the gate's own sharing.
+std::unique_ptr<Gate> gate_with(store::Store& store, equipe::PartageWifi* partage) {
   auto gate = std::make_unique<Gate>(store);
   add_session_commands(*gate);
   add_data_commands(*gate);
   add_sync_commands(*gate);
+  add_partage_commands(*gate);
+  add_equipe_commands(*gate, partage ? *partage : gate->partage());
   return gate;
 }
+}  // namespace
+
+std::unique_ptr<Gate> core_gate(store::Store& store, equipe::PartageWifi& partage) { return gate_with(store, &partage); }
+
+std::unique_ptr<Gate> core_gate(store::Store& store) { return gate_with(store, nullptr); }
 
 }  // namespace domelia::commandes

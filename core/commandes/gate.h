@@ -13,9 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/comptes/sessions.h"
+#include "core/equipe/partage.h"
 #include "core/result/result.h"
 #include "core/roles/roles.h"
 #include "core/store/store.h"
+
+namespace domelia::partage {
+class Controleur;
+}
 
 namespace domelia::commandes {
 
@@ -52,7 +57,8 @@ extern const char* const kLockedMessage;
 
 class Gate {
  public:
-  explicit Gate(store::Store& store) : store_(store) {}
+  explicit Gate(store::Store& store);
+  ~Gate();
 
   void add(const std::string& name, Requirement requirement, Command command);
   bool knows(const std::string& name) const { return commands_.count(name) > 0; }
@@ -61,8 +67,19 @@ class Gate {
 
   CommandResult run(const std::string& name, const nlohmann::json& args, const std::string& session) const;
 
+  // The check of a command guarded elsewhere (the Wi-Fi host commands of the bridge): the acting
+  // account of `session` when it meets `requirement`, else the refusal.
+  Result<Actor> authorise(const Requirement& requirement, const std::string& session) const;
+
+  // Who a write made on a Wi-Fi device acts as. The principal may be locked: the writer is the
+  // account the Wi-Fi host authenticated (its identifiant, any letter case), read afresh from the
+  // store, active, with the role table's permissions. No such account, or an inactive one: refused.
+  Result<Actor> device_actor(const std::string& identifiant) const;
+
   store::Store& store() const { return store_; }
   comptes::Sessions& sessions() const { return sessions_; }
+  // Local Wi-Fi sharing, run by the core (its host is attached by the program).
+  partage::Controleur& partage() const { return *partage_; }
 
  private:
   struct Entry {
@@ -74,13 +91,19 @@ class Gate {
   store::Store& store_;
   mutable comptes::Sessions sessions_;
   std::map<std::string, Entry> commands_;
+  std::unique_ptr<partage::Controleur> partage_;
 };
 
-// The gate with every core command of the principal installation.
+// The gate with every core command of the principal installation. The team commands hand the Wi-Fi
+// host its snapshots through the gate's own sharing controller, or through `partage` when one is
+// given (it must outlive the gate).
 std::unique_ptr<Gate> core_gate(store::Store& store);
+std::unique_ptr<Gate> core_gate(store::Store& store, equipe::PartageWifi& partage);
 
 void add_session_commands(Gate& gate);
 void add_data_commands(Gate& gate);
 void add_sync_commands(Gate& gate);
+void add_partage_commands(Gate& gate);
+void add_equipe_commands(Gate& gate, equipe::PartageWifi& partage);
 
 }  // namespace domelia::commandes

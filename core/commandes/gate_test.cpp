@@ -56,8 +56,7 @@ TEST_F(CoreCommands, RecordsRoundTrip) {
   ok("enregistrer_structure", {{"structure", {{"nomOrganisme", "Famille Okemba"}, {"devise", "FCFA"}}}});
   EXPECT_EQ(ok("lire_structure", json::object())["nomOrganisme"], "Famille Okemba");
   EXPECT_EQ(ok("journal_recents", {{"n", 1}})[0]["details"], "Famille Okemba");
-  ok("ecrire_meta", {{"cle", "invitations_equipe"}, {"valeur", json::array({{{"code", "123456"}}})}});
-  EXPECT_EQ(ok("lire_meta", {{"cle", "invitations_equipe"}})[0]["code"], "123456");
+  EXPECT_EQ(ok("lire_meta", {{"cle", "invitations_equipe"}}), json());
   EXPECT_EQ(ok("lire_meta", {{"cle", "tombstones_sync"}}).size(), 1u);
 }
 
@@ -79,8 +78,7 @@ TEST_F(CoreCommands, BadInputGetsAFrenchSentenceAndChangesNothing) {
       {"journal_recents", {{"n", "5"}}, "Argument invalide : n doit être un entier entre 0 et 10000."},
       {"enregistrer_structure", {{"structure", "x"}}, "Argument invalide : structure doit être un objet."},
       {"lire_meta", {{"cle", "secret"}}, "Clé interne inconnue."},
-      {"ecrire_meta", {{"cle", "tombstones_sync"}, {"valeur", json::array()}}, "Cette clé interne ne peut pas être modifiée."},
-      {"ecrire_meta", {{"cle", "invitations_equipe"}, {"valeur", "x"}}, "Argument invalide : valeur doit être une liste."},
+      {"ecrire_meta", {{"cle", "invitations_equipe"}, {"valeur", json::array()}}, "Commande inconnue : ecrire_meta."},
       {"lire_table", json::array(), "Les arguments de la commande doivent être un objet."},
   };
   for (const auto& [name, args, message] : cases) {

@@ -1,6 +1,7 @@
 #include "core/roles/roles.h"
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Table {
   std::map<std::string, Permissions, std::less<>> permissions;
   std::map<std::string, std::string, std::less<>> labels;
   std::map<std::string, std::string, std::less<>> refusals;
+  std::set<std::string, std::less<>> collaborator_choices;
 };
 
 bool& flag(Permissions& p, Permission which) {
@@ -49,6 +51,7 @@ const Table& table() {
       for (Permission which : kAll) flag(p, which) = role.at("permissions").at(std::string(permission_name(which))).get<bool>();
       t.permissions[value] = p;
       t.labels[value] = role.at("libelle").get<std::string>();
+      if (role.contains("choix_collaborateur")) t.collaborator_choices.insert(value);
     }
     for (const auto& [key, message] : data.at("messages_refus").items()) t.refusals[key] = message.get<std::string>();
     if (!t.permissions.count(t.default_role)) throw std::logic_error("roles.json: role_par_defaut inconnu");
@@ -79,6 +82,8 @@ std::string_view permission_name(Permission p) {
 Permissions permissions(std::string_view role) { return table().permissions.find(known_or_default(role))->second; }
 
 std::string label(std::string_view role) { return table().labels.find(known_or_default(role))->second; }
+
+bool collaborator_choice(std::string_view role) { return table().collaborator_choices.count(role) > 0; }
 
 const std::string& refusal(std::string_view key) {
   auto it = table().refusals.find(key);

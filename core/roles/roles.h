@@ -20,6 +20,8 @@ struct Permissions {
 
 Permissions permissions(std::string_view role);
 std::string label(std::string_view role);
+// A role the owner may give a collaborator (the table's "choix_collaborateur" entries).
+bool collaborator_choice(std::string_view role);
 
 // A refusal message of the table by its key ("enregistrement", "suppression", "wifi_ecriture_lecteur"...).
 // An unknown key is a programming fault and stops the program at the first use.

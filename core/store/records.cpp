@@ -60,24 +60,31 @@ json save_record(Store& store, const std::string& table, const json& data, const
   return store.write([&](Database& db) { return save_record_in(db, store.now(), table, data, user, training); });
 }
 
-std::size_t delete_records(Store& store, const std::string& table, const std::vector<std::string>& ids,
-                           const std::string& user) {
+std::size_t delete_records_in(Database& db, std::chrono::system_clock::time_point now, const std::string& table,
+                              const std::vector<std::string>& ids, const std::string& user) {
   const auto& module = module_for_table(table);
   if (ids.empty()) return 0;
   for (const auto& id : ids) {
     if (id.empty()) throw StoreError("Un identifiant à supprimer est vide.");
   }
-  return store.write([&](Database& db) {
-    const auto now = store.now();
-    const auto deleted_at = format_instant(now);
-    for (const auto& id : ids) delete_row(db, module, id);
-    for (const auto& id : ids) {
-      set_tombstone(db, {{"table", table}, {"id", id}, {"deleted_at", deleted_at}, {"deleted_by", user}});
-    }
-    cut_tombstones(db);
-    journal::append(db, now, user, "SUPPRESSION_GROUPEE", table, "nb=" + std::to_string(ids.size()));
-    return ids.size();
-  });
+  const auto deleted_at = format_instant(now);
+  for (const auto& id : ids) delete_row(db, module, id);
+  for (const auto& id : ids) {
+    set_tombstone(db, {{"table", table}, {"id", id}, {"deleted_at", deleted_at}, {"deleted_by", user}});
+  }
+  cut_tombstones(db);
+  journal::append(db, now, user, "SUPPRESSION_GROUPEE", table, "nb=" + std::to_string(ids.size()));
+  return ids.size();
+}
+
+std::size_t delete_records(Store& store, const std::string& table, const std::vector<std::string>& ids,
+                           const std::string& user) {
+  module_for_table(table);
+  if (ids.empty()) return 0;
+  for (const auto& id : ids) {
+    if (id.empty()) throw StoreError("Un identifiant à supprimer est vide.");
+  }
+  return store.write([&](Database& db) { return delete_records_in(db, store.now(), table, ids, user); });
 }
 
 std::vector<json> read_records(Store& store, const std::string& table, Selection which) {

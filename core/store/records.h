@@ -31,6 +31,10 @@ nlohmann::json save_record_in(Database& db, std::chrono::system_clock::time_poin
 std::size_t delete_records(Store& store, const std::string& table, const std::vector<std::string>& ids,
                            const std::string& user);
 
+// The same inside the caller's transaction.
+std::size_t delete_records_in(Database& db, std::chrono::system_clock::time_point now, const std::string& table,
+                              const std::vector<std::string>& ids, const std::string& user);
+
 std::vector<nlohmann::json> read_records(Store& store, const std::string& table, Selection which = Selection::toutes);
 std::optional<nlohmann::json> read_record(Store& store, const std::string& table, const std::string& id);
 

@@ -76,6 +76,7 @@ void Store::run_write(const std::function<void(Database&)>& work) {
   }
   queue_lock.unlock();
   if (mine.error) std::rethrow_exception(mine.error);
+  ++writes_;
 }
 
 void Store::commit_group(std::vector<PendingWrite*> group) {

@@ -3,7 +3,9 @@
 // values, training results, deletion markers and the five module tables. Every operation holds the
 // store's lock and is all or nothing, so operations never interleave and a failure leaves nothing
 // half-written. One Store owns its file for the life of the process.
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -55,6 +57,10 @@ class Store {
 
   std::chrono::system_clock::time_point now() const { return clock_(); }
 
+  // Grows by one after every write that committed: a reader that saw the same number twice saw the
+  // same data (the Wi-Fi snapshot is not rebuilt when nothing changed).
+  std::uint64_t write_count() const { return writes_.load(); }
+
   // Waits for the write under way, folds the write-ahead log into the file and closes it. Later
   // operations fail with a French sentence. For the program's stop; calling it twice is harmless.
   void close();
@@ -91,6 +97,7 @@ class Store {
   std::condition_variable queue_changed_;
   std::deque<PendingWrite*> queue_;
   bool committing_ = false;
+  std::atomic<std::uint64_t> writes_{0};
 };
 
 }  // namespace domelia::store

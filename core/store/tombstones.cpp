@@ -94,6 +94,12 @@ bool remove_tombstone(Database& db, const std::string& table, const std::string&
   return true;
 }
 
+bool has_tombstone(Database& db, const std::string& table, const std::string& id) {
+  auto query = db.prepare("SELECT 1 FROM tombstones_sync WHERE \"table\" = ? AND id = ?");
+  query.bind(1, table).bind(2, id);
+  return query.step();
+}
+
 void cut_tombstones(Database& db) {
   auto& known = count(db);
   const auto excess = known.rows - static_cast<std::int64_t>(kTombstoneLimit);

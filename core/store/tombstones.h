@@ -27,6 +27,8 @@ nlohmann::json load_tombstones(Database& db);
 void set_tombstone(Database& db, const nlohmann::json& checked);
 // Removes the marker of (table, id); true when there was one.
 bool remove_tombstone(Database& db, const std::string& table, const std::string& id);
+// Whether (table, id) has a marker.
+bool has_tombstone(Database& db, const std::string& table, const std::string& id);
 // Keeps the last kTombstoneLimit markers.
 void cut_tombstones(Database& db);
 

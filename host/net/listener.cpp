@@ -8,6 +8,13 @@ namespace domelia::net {
 
 using namespace std::chrono_literals;
 
+namespace {
+// The mark of a kept connection.
+constexpr int kBusy = 0;     // reading or answering a request
+constexpr int kIdle = 1;     // waiting for the next request
+constexpr int kEvicted = 2;  // chosen to make room: closes at its next look
+}  // namespace
+
 std::variant<std::unique_ptr<Listener>, std::string> Listener::open(const ListenOptions& o) {
   std::optional<platform::Socket> socket;
   std::string error;
@@ -84,7 +91,7 @@ void Listener::accept_loop(std::shared_ptr<State> state, platform::Socket socket
       std::thread(handle_connection, state, std::move(client), address).detach();
     } catch (...) {
       // No thread: the connection is closed, the loop goes on.
-      release(*state, address);
+      release(*state, address, nullptr);
     }
   }
   socket.close();
@@ -94,15 +101,37 @@ bool Listener::admit(State& state, const std::string& address) {
   std::lock_guard<std::mutex> hold(state.mutex);
   if (state.active.load() >= state.max_connections) return false;
   auto it = state.per_address.find(address);
-  if (it != state.per_address.end() && it->second >= state.max_per_address) return false;
+  if (it != state.per_address.end() && it->second >= state.max_per_address) {
+    // A browser keeps a few connections open after use: the new one takes the place of an idle
+    // one, which closes within one idle look. A connection busy with a request is never chosen.
+    auto kept = state.kept.find(address);
+    if (kept == state.kept.end()) return false;
+    bool freed = false;
+    for (auto& mark : kept->second) {
+      int idle = kIdle;
+      if (mark->compare_exchange_strong(idle, kEvicted)) {
+        freed = true;
+        break;
+      }
+    }
+    if (!freed) return false;
+  }
   state.active.fetch_add(1);
   ++state.per_address[address];
   return true;
 }
 
-void Listener::release(State& state, const std::string& address) {
+void Listener::release(State& state, const std::string& address, const std::shared_ptr<std::atomic<int>>& mark) {
   std::lock_guard<std::mutex> hold(state.mutex);
   state.active.fetch_sub(1);
+  if (mark) {
+    auto kept = state.kept.find(address);
+    if (kept != state.kept.end()) {
+      auto& marks = kept->second;
+      marks.erase(std::remove(marks.begin(), marks.end(), mark), marks.end());
+      if (marks.empty()) state.kept.erase(kept);
+    }
+  }
   auto it = state.per_address.find(address);
   if (it != state.per_address.end() && --it->second == 0) state.per_address.erase(it);
 }
@@ -191,26 +220,40 @@ std::optional<Request> read_request(platform::Socket& socket, std::size_t body_l
 void Listener::handle_connection(std::shared_ptr<State> state, platform::Socket socket, std::string address) {
   // Nothing thrown here may reach the thread's edge (an allocation that fails included): that
   // would end the whole program.
+  std::shared_ptr<std::atomic<int>> mark;
   try {
+    if (state->keep_alive_idle > 0ms) {
+      mark = std::make_shared<std::atomic<int>>(kBusy);
+      std::lock_guard<std::mutex> hold(state->mutex);
+      state->kept[address].push_back(mark);
+    }
     socket.set_blocking_with_timeouts(state->pace.io_timeout, state->pace.io_timeout);
     std::string carried;
-    while (serve_one(*state, socket, address, carried) && (!carried.empty() || await_next(*state, socket))) {
+    while (serve_one(*state, socket, address, carried) &&
+           (!carried.empty() || (mark && await_next(*state, socket, *mark)))) {
     }
   } catch (...) {
   }
   // The place is freed before the peer sees the end of the stream: a client that reconnects at
   // once must not find its old connection still counted.
-  release(*state, address);
+  release(*state, address, mark);
   socket.close();
 }
 
-bool Listener::await_next(const State& state, const platform::Socket& socket) {
-  // In short slices, so that a stopping server does not wait for its idle connections.
+bool Listener::await_next(const State& state, const platform::Socket& socket, std::atomic<int>& mark) {
+  // In short slices, so that a stopping server, or a new connection that needs this one's place,
+  // does not wait for the idle time.
+  mark.store(kIdle);
   const auto deadline = Clock::now() + state.keep_alive_idle;
-  while (state.running.load()) {
+  while (state.running.load() && mark.load() == kIdle) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left <= 0ms) return false;
-    if (socket.wait_readable(std::min(left, limits::kIdleStopCheck))) return true;
+    if (socket.wait_readable(std::min(left, limits::kIdleStopCheck))) {
+      // Busy again unless chosen to make room in the meantime (its client then resends on a new
+      // connection, as browsers do when a kept connection closes before answering).
+      int idle = kIdle;
+      return mark.compare_exchange_strong(idle, kBusy);
+    }
   }
   return false;
 }

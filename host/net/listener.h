@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "host/net/http.h"
 #include "host/platform/sockets.h"
@@ -100,21 +101,24 @@ class Listener {
     // Live connections per remote address, and the turns of bodies being parsed.
     std::mutex mutex;
     std::map<std::string, std::size_t> per_address;
+    // Kept connections of each address, each with its mark (busy, idle, evicted): an address at its
+    // bound gets a place by closing one of its idle kept connections rather than being dropped.
+    std::map<std::string, std::vector<std::shared_ptr<std::atomic<int>>>> kept;
     std::condition_variable turn_freed;
     std::size_t parsing = 0;
   };
   Listener() = default;
   static void accept_loop(std::shared_ptr<State> state, platform::Socket socket);
   static bool admit(State& state, const std::string& address);
-  // Frees the place that `admit` took.
-  static void release(State& state, const std::string& address);
+  // Frees the place that `admit` took (and forgets the connection's mark).
+  static void release(State& state, const std::string& address, const std::shared_ptr<std::atomic<int>>& mark);
   static void handle_connection(std::shared_ptr<State> state, platform::Socket socket, std::string address);
   // Serves one request; true when the connection may carry the next one, whose first bytes, when
   // already received, are left in `carried`.
   static bool serve_one(State& state, platform::Socket& socket, const std::string& address, std::string& carried);
   // Waits for the next request on a kept connection: false when it stays idle too long, the peer
   // closes it or the server stops.
-  static bool await_next(const State& state, const platform::Socket& socket);
+  static bool await_next(const State& state, const platform::Socket& socket, std::atomic<int>& mark);
 
   std::shared_ptr<State> state_ = std::make_shared<State>();
   platform::Socket socket_;

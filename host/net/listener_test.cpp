@@ -292,7 +292,9 @@ TEST(ListenerAbuse, TheHeadIsJudgedBeforeTheBodyIsRead) {
                                             "\r\n\r\n0123456789", 5000);
       const bool cuts = l == cutting.get();
       EXPECT_EQ(a.status, cuts ? c.cutting_status : c.strict_status) << c.target << " " << c.length << " " << cuts;
-      if (cuts && a.status == 200) EXPECT_EQ(body_of(a)["body"], c.body);
+      if (cuts && a.status == 200) {
+        EXPECT_EQ(body_of(a)["body"], c.body);
+      }
       EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << c.target;
     }
   }
@@ -391,20 +393,17 @@ TEST(ListenerKeepAlive, AnIdleConnectionIsClosedAndCountsTowardTheBoundsMeanwhil
   net::ListenOptions o = kept(400ms);
   o.max_per_address = 2;
   auto l = start_echo(o);
-  std::vector<platform::Socket> idle;
   std::string pending;
-  for (int i = 0; i < 2; ++i) {
+  auto open_idle = [&] {
     auto s = platform::Socket::connect_tcp("127.0.0.1", l->port());
-    ASSERT_TRUE(s);
+    EXPECT_TRUE(s);
     s->send_all("GET / HTTP/1.1\r\n\r\n");
-    ASSERT_EQ(next_answer(*s, pending).status, 200);
-    idle.push_back(std::move(*s));
-  }
-  // Two idle kept connections fill this address's places: a third is dropped at once, another
-  // address is served.
+    EXPECT_EQ(next_answer(*s, pending).status, 200);
+    return std::move(*s);
+  };
+  std::vector<platform::Socket> idle;
+  for (int i = 0; i < 2; ++i) idle.push_back(open_idle());
   EXPECT_EQ(l->active_connections(), 2u);
-  EXPECT_FALSE(http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n", 2000).replied);
-  EXPECT_EQ(http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n", 2000, "127.0.0.2").status, 200);
   // Left idle, each is closed by the server after the idle time, and the places come back.
   auto start = std::chrono::steady_clock::now();
   for (auto& s : idle) EXPECT_TRUE(closed_by_server(s));
@@ -416,14 +415,47 @@ TEST(ListenerKeepAlive, AnIdleConnectionIsClosedAndCountsTowardTheBoundsMeanwhil
   EXPECT_EQ(http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n").status, 200);
 
   // A server that stops does not wait for the idle time of its kept connections.
-  auto s = platform::Socket::connect_tcp("127.0.0.1", l->port());
-  ASSERT_TRUE(s);
-  s->send_all("GET / HTTP/1.1\r\n\r\n");
-  ASSERT_EQ(next_answer(*s, pending).status, 200);
+  auto s = open_idle();
   start = std::chrono::steady_clock::now();
   l->request_stop();
-  EXPECT_TRUE(closed_by_server(*s));
+  EXPECT_TRUE(closed_by_server(s));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);
+}
+
+TEST(ListenerKeepAlive, ANewConnectionTakesTheFullAddressesIdlePlaceNeverABusyOne) {
+  auto l = start_echo([] {
+    net::ListenOptions o = kept(5000ms);
+    o.max_per_address = 2;
+    return o;
+  }());
+  std::string pending;
+  // One connection idle after its answer, one busy with a request still arriving.
+  auto idle = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  ASSERT_TRUE(idle);
+  idle->send_all("GET /avant HTTP/1.1\r\n\r\n");
+  ASSERT_EQ(next_answer(*idle, pending).status, 200);
+  auto busy = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  ASSERT_TRUE(busy);
+  busy->send_all("POST /lent HTTP/1.1\r\nContent-Length: 4\r\n\r\n01");
+  std::this_thread::sleep_for(100ms);
+  // The address is full: the newcomer is served and the idle connection closes at once...
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(http_exchange(l->port(), "GET / HTTP/1.1\r\nConnection: close\r\n\r\n", 2000).status, 200);
+  EXPECT_TRUE(closed_by_server(*idle));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+  // ...while the busy one finishes its request.
+  busy->send_all("23");
+  EXPECT_EQ(body_of(next_answer(*busy, pending))["body"], "0123");
+  // With no idle place left (the busy one is idle again only after its answer; fill it with a
+  // request in progress), a newcomer is dropped, and another address is still served.
+  busy->send_all("POST /lent HTTP/1.1\r\nContent-Length: 4\r\n\r\n0");
+  auto second = platform::Socket::connect_tcp("127.0.0.1", l->port());
+  ASSERT_TRUE(second);
+  second->send_all("POST /lent HTTP/1.1\r\nContent-Length: 4\r\n\r\n0");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n", 2000).replied);
+  EXPECT_EQ(l->active_connections(), 2u);
+  EXPECT_EQ(http_exchange(l->port(), "GET / HTTP/1.1\r\n\r\n", 2000, "127.0.0.2").status, 200);
 }
 
 TEST(ListenerKeepAlive, ABadSecondRequestIsRefusedAsAFirstOneAndEndsTheConnection) {

@@ -22,7 +22,9 @@ std::optional<std::uint16_t> port_argument(const Json& args, std::string& error)
 }  // namespace
 
 void register_wifi_commands(bridge::CommandRegistry& registry, WifiServer& server) {
-  registry.add("hote", "demarrer_serveur_wifi", [&server](const Json& args) {
+  // The server and its devices belong to the owner: an unlocked session that may manage the team.
+  const auto equipe = commandes::Requirement::allowed(roles::Permission::peutGererEquipe, "equipe");
+  registry.add_guarded("hote", "demarrer_serveur_wifi", equipe, [&server](const Json& args) {
     std::string error;
     auto port = port_argument(args, error);
     if (!port) return CommandResult::failure(error);
@@ -32,12 +34,12 @@ void register_wifi_commands(bridge::CommandRegistry& registry, WifiServer& serve
     if (auto* failure = std::get_if<std::string>(&started)) return CommandResult::failure(*failure);
     return as_text(std::get<Json>(started));
   });
-  registry.add("hote", "arreter_serveur_wifi", [&server](const Json&) {
+  registry.add_guarded("hote", "arreter_serveur_wifi", equipe, [&server](const Json&) {
     server.stop();
     return CommandResult::success();
   });
-  registry.add("hote", "etat_serveur_wifi", [&server](const Json&) { return as_text(server.status()); });
-  registry.add("hote", "maj_snapshot_wifi", [&server](const Json& args) {
+  registry.add_guarded("hote", "etat_serveur_wifi", equipe, [&server](const Json&) { return as_text(server.status()); });
+  registry.add_guarded("hote", "maj_snapshot_wifi", equipe, [&server](const Json& args) {
     std::string error;
     auto snapshot = bridge::text_argument(args, "snapshotJson", true, error);
     if (!snapshot) return CommandResult::failure(error);
@@ -45,8 +47,8 @@ void register_wifi_commands(bridge::CommandRegistry& registry, WifiServer& serve
     if (auto* failure = std::get_if<std::string>(&updated)) return CommandResult::failure(*failure);
     return as_text(std::get<Json>(updated));
   });
-  registry.add("hote", "tirer_mutations_wifi", [&server](const Json&) { return as_text(server.pull()); });
-  registry.add("hote", "revoquer_session_wifi", [&server](const Json& args) {
+  registry.add_guarded("hote", "tirer_mutations_wifi", equipe, [&server](const Json&) { return as_text(server.pull()); });
+  registry.add_guarded("hote", "revoquer_session_wifi", equipe, [&server](const Json& args) {
     std::string error;
     auto token = bridge::text_argument(args, "token", true, error);
     if (!token) return CommandResult::failure(error);

@@ -6,11 +6,31 @@ namespace domelia::wifi::testing {
 
 namespace fs = std::filesystem;
 
-nlohmann::json RunningHost::command(const std::string& name, const nlohmann::json& args) const {
+nlohmann::json RunningHost::post(const std::string& path, const nlohmann::json& args) const {
   auto answer = testkit::http_exchange(
-      bridge_port_, testkit::post_json("/api/hote/" + name, args.dump(), bridge_port_, launch_token_));
+      bridge_port_, testkit::post_json(path, args.dump(), bridge_port_, launch_token_, "", session_));
   auto parsed = nlohmann::json::parse(answer.body, nullptr, false);
   return parsed.is_discarded() ? nlohmann::json{{"ok", false}, {"erreur", "pas de réponse"}} : parsed;
+}
+
+void RunningHost::open_owner_session() const {
+  if (!session_.empty()) return;
+  auto opened = post("/api/local/creer_proprietaire",
+                     {{"identifiant", "proprietaire"}, {"pin", "246810"}, {"structure", nlohmann::json::object()}});
+  // Started again on the same folder: the owner is there already.
+  if (!opened.value("ok", false))
+    opened = post("/api/local/deverrouiller", {{"identifiant", "proprietaire"}, {"pin", "246810"}});
+  if (opened.value("ok", false)) session_ = opened["resultat"].value("session", "");
+}
+
+nlohmann::json RunningHost::local(const std::string& name, const nlohmann::json& args) const {
+  open_owner_session();
+  return post("/api/local/" + name, args);
+}
+
+nlohmann::json RunningHost::command(const std::string& name, const nlohmann::json& args) const {
+  open_owner_session();
+  return post("/api/hote/" + name, args);
 }
 
 nlohmann::json RunningHost::command_json(const std::string& name, const nlohmann::json& args) const {

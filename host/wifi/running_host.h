@@ -23,6 +23,9 @@ class RunningHost {
   int pid() const { return pid_; }
   // Still running (not exited, not killed).
   bool alive() const;
+  // A core command: the bridge's whole answer. The first call of either kind opens an owner's session
+  // (creating the owner on a fresh folder, unlocking it on a folder used before) and keeps it.
+  nlohmann::json local(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) const;
   // A host command: the bridge's whole answer {"ok", "resultat"} or {"ok", "erreur"}.
   nlohmann::json command(const std::string& name, const nlohmann::json& args = nlohmann::json::object()) const;
   // A command whose result is a JSON text, parsed.
@@ -33,6 +36,10 @@ class RunningHost {
   void* process_ = nullptr;  // Windows: the process handle
   std::uint16_t bridge_port_ = 0;
   std::string launch_token_;
+  mutable std::string session_;
+
+  nlohmann::json post(const std::string& path, const nlohmann::json& args) const;
+  void open_owner_session() const;
 };
 
 // A port free at the time of asking (bound to 0, read back, released).

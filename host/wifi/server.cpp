@@ -23,8 +23,11 @@ WifiServer::WifiServer(std::shared_ptr<WifiRuntime> runtime, const assets::Asset
 WifiServer::~WifiServer() { stop(); }
 
 std::variant<Json, std::string> WifiServer::start(std::uint16_t port, const std::string& snapshot_text) {
+  return start(port, net::parse_bounded_json(snapshot_text));
+}
+
+std::variant<Json, std::string> WifiServer::start(std::uint16_t port, Json snapshot) {
   std::lock_guard<std::mutex> serial(server_mutex_);
-  auto snapshot = net::parse_bounded_json(snapshot_text);
   if (!snapshot.is_discarded() && snapshot.is_object()) {
     auto hold = runtime_->lock();
     runtime_->apply_snapshot(std::move(snapshot));
@@ -86,6 +89,11 @@ std::variant<Json, std::string> WifiServer::update_snapshot(const std::string& s
   auto hold = runtime_->lock();
   runtime_->apply_snapshot(std::move(snapshot));
   return Json{{"ok", true}, {"revision", runtime_->revision}};
+}
+
+void WifiServer::update_snapshot(Json snapshot) {
+  auto hold = runtime_->lock();
+  runtime_->apply_snapshot(std::move(snapshot));
 }
 
 Json WifiServer::pull() {

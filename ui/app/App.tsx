@@ -91,6 +91,30 @@ export function App() {
     void compterMaintenant();
   }, [compterMaintenant]);
 
+  // Local Wi-Fi sharing: a change made here is handed to the devices without waiting for the next
+  // cycle, and writes the devices made reload the counts and the open list.
+  const [ecrituresAppareils, setEcrituresAppareils] = useState(0);
+  const partageSuivi = pret && compte !== null && !verrouille && !source.secondaire && pontPresent();
+  const donneesChangees = useCallback(() => {
+    rafraichirCompteurs();
+    if (partageSuivi) local('tirer_partage_wifi').catch(() => undefined);
+  }, [rafraichirCompteurs, partageSuivi]);
+  useEffect(() => {
+    if (!partageSuivi) return;
+    let vu: number | null = null;
+    const lire = () =>
+      local<{ actif: boolean; ecritures_appareils: number }>('activite_partage_wifi').then((a) => {
+        if (vu !== null && a.ecritures_appareils !== vu) {
+          setEcrituresAppareils(a.ecritures_appareils);
+          rafraichirCompteurs();
+        }
+        vu = a.ecritures_appareils;
+      }, () => undefined);
+    void lire();
+    const minuterie = setInterval(lire, 2000);
+    return () => clearInterval(minuterie);
+  }, [partageSuivi, rafraichirCompteurs]);
+
   // A session opens (set-up, unlock, or a reload inside a live session): its structure and counts are
   // read before the shell shows, so the dashboard never stands on counts it does not have yet.
   const ouvrirSession = async (c: Compte) => {
@@ -317,7 +341,7 @@ export function App() {
   const module = trouverModule(moduleSelectionne) ?? CATALOGUE[0];
   const chargerExemples = () =>
     resultat(local<number>('charger_exemples'), (n) => {
-      rafraichirCompteurs();
+      donneesChangees();
       return messageGeneres(n);
     });
   return (
@@ -393,7 +417,8 @@ export function App() {
           telephone={disposition.telephone}
           onVue={setVueModule}
           onFormulaireModifie={setFormulaireModifie}
-          onDonneesChangees={rafraichirCompteurs}
+          onDonneesChangees={donneesChangees}
+          ecrituresExternes={ecrituresAppareils}
           onDemarrerFormation={() => changerFormation(true)}
         />
       )}
@@ -405,6 +430,7 @@ export function App() {
           enregistrerStructure={(profil, message) =>
             resultat(local('enregistrer_structure', { structure: profil }), () => {
               setStructure(profil);
+              donneesChangees();
               return message;
             })
           }
@@ -414,7 +440,7 @@ export function App() {
           genererExemples={chargerExemples}
           effacerExemples={() =>
             resultat(local<number>('effacer_exemples'), (n) => {
-              rafraichirCompteurs();
+              donneesChangees();
               return messageEffaces(n);
             })
           }
@@ -423,7 +449,7 @@ export function App() {
               onRestauree={(s) => {
                 // The profile in use becomes the default one overlaid with what the backup held.
                 if (s) setStructure(structureDepuis(s));
-                rafraichirCompteurs();
+                donneesChangees();
               }}
             />
           }
@@ -434,7 +460,7 @@ export function App() {
           message={messageEquipe}
           onMessage={setMessageEquipe}
           onConflits={(entrees) => setConflits((avant) => [...avant, ...entrees])}
-          onDonneesChangees={rafraichirCompteurs}
+          onDonneesChangees={donneesChangees}
         />
       )}
       {conflits.length > 0 && (
@@ -446,7 +472,7 @@ export function App() {
               const r = await local<{ message: string }>('resoudre_conflit', { table: entree.table, id: entree.id, choix });
               setConflits((avant) => avant.slice(1));
               setMessageEquipe(r.message);
-              rafraichirCompteurs();
+              donneesChangees();
             } catch (e) {
               // The entry stays: nothing was written.
               setMessageEquipe(e instanceof Error ? e.message : String(e));

@@ -1,7 +1,9 @@
-// The Team screen (owner only). Its first frame: the Sync package and the message line that also
-// reports resolved conflicts.
+// The Team screen (owner only): Wi-Fi sharing first (its card holds the screen's message line, which
+// also reports resolved conflicts), then the Sync package.
 import { useRef, useState } from 'preact/hooks';
+import { CarteCollaborateurs } from '../equipe/CarteCollaborateurs';
 import { Icone } from '../lib/icones';
+import { CartePartageWifi } from '../equipe/CartePartageWifi';
 import { texteErreur } from '../lib/fichiers';
 import { messageExportPaquet } from './conflits';
 import {
@@ -57,23 +59,21 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
   };
 
   return (
-    <section class="tavrim-carte tavrim-equipe">
-      <h3 class="tavrim-carte-titre">Synchronisation par fichier</h3>
-      <div class="tavrim-actions tavrim-actions-gauche">
-        <button type="button" class="tavrim-bouton" disabled={occupe} onClick={exporter}>
-          <Icone nom="exporter" taille={16} /> Exporter paquet sync (.json)
-        </button>
-        <button type="button" class="tavrim-bouton" disabled={occupe} onClick={importer}>
-          <Icone nom="importer" taille={16} /> Importer paquet sync (.json)
-        </button>
-        <input ref={champFichier} type="file" accept="application/json" hidden tabIndex={-1} aria-hidden="true" />
-      </div>
-      {p.message && (
-        <div class="tavrim-carte-info" role="status">
-          <span>{p.message}</span>
-          <button type="button" class="tavrim-bouton" onClick={() => p.onMessage('')}>Fermer</button>
+    <div class="tavrim-ecran-equipe" data-testid="ecran-equipe">
+      <CartePartageWifi appeler={appeler} message={p.message} onMessage={p.onMessage} />
+      <section class="tavrim-carte tavrim-equipe">
+        <CarteCollaborateurs appeler={appeler} onMessage={p.onMessage} />
+        <h3 class="tavrim-carte-titre">Synchronisation par fichier</h3>
+        <div class="tavrim-actions tavrim-actions-gauche">
+          <button type="button" class="tavrim-bouton" disabled={occupe} onClick={exporter}>
+            <Icone nom="exporter" taille={16} /> Exporter paquet sync (.json)
+          </button>
+          <button type="button" class="tavrim-bouton" disabled={occupe} onClick={importer}>
+            <Icone nom="importer" taille={16} /> Importer paquet sync (.json)
+          </button>
+          <input ref={champFichier} type="file" accept="application/json" hidden tabIndex={-1} aria-hidden="true" />
         </div>
-      )}
-    </section>
+      </section>
+    </div>
   );
 }

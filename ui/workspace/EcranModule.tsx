@@ -115,6 +115,14 @@ export function EcranModule(props: ProprietesEcranModule) {
     });
   }, [recharger]);
 
+  // Device writes arrived: the list reads again, whatever view is open (a form keeps its input).
+  const ecrituresVues = useRef(props.ecrituresExternes);
+  useEffect(() => {
+    if (props.ecrituresExternes === ecrituresVues.current) return;
+    ecrituresVues.current = props.ecrituresExternes;
+    void recharger();
+  }, [props.ecrituresExternes, recharger]);
+
   // The remembered list state follows every change of the criteria.
   useEffect(() => {
     ecrireEtatListe(module.id, {

@@ -22,4 +22,6 @@ export interface ProprietesEcranModule {
   onFormulaireModifie(modifie: boolean): void;
   onDonneesChangees(): void;
   onDemarrerFormation?(): void;
+  /** Grows when writes made elsewhere (Wi-Fi devices) reached the store: the list reads again. */
+  ecrituresExternes?: number;
 }

@@ -1,0 +1,90 @@
+#pragma once
+// Local Wi-Fi sharing, run by the core: the owner's toggle, the devices shown and revoked, and the
+// pull cycle. Every 2 seconds while sharing is on (and on request), one cycle pulls the devices'
+// writes from the host and applies them, stores the accounts and invitation states the host
+// changed, and hands the host a fresh snapshot when anything changed. The cycle runs on its own
+// thread, whether or not the principal is unlocked; a guard keeps two cycles from overlapping.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "core/equipe/partage.h"
+#include "core/partage/hote.h"
+#include "core/result/result.h"
+
+namespace domelia::commandes {
+class Gate;
+}
+
+namespace domelia::partage {
+
+inline constexpr std::uint16_t kPortWifi = 47820;
+inline constexpr std::chrono::milliseconds kPeriodeCycle{2000};
+
+extern const char* const kMessageSansHote;
+
+class Controleur final : public equipe::PartageWifi {
+ public:
+  explicit Controleur(const commandes::Gate& gate);
+  ~Controleur() override;
+  Controleur(const Controleur&) = delete;
+  Controleur& operator=(const Controleur&) = delete;
+
+  // Attaches the program's Wi-Fi host (once). With `minuterie`, the cycle runs every 2 s on a thread
+  // of its own; without, only when asked (tests drive it by hand).
+  void brancher(HoteWifi& hote, bool minuterie = true);
+
+  // What the Team screen shows: {natif, actif, ip, port, url_base, revision, sessions,
+  // ecritures_appareils, en_attente}. Each session names its device by `poignee`, never a token.
+  [[nodiscard]] nlohmann::json etat() const;
+  // Starts or stops sharing for the owner `acteur`: {etat, message}, or the French refusal.
+  Result<nlohmann::json> basculer(const std::string& acteur);
+  // Revokes one device by its handle: {etat, message}.
+  Result<nlohmann::json> revoquer(const std::string& poignee, const std::string& acteur);
+
+  // One pull cycle now, on the caller's thread. False when it did not run: no host, sharing off, or
+  // another cycle under way.
+  bool cycle();
+
+  // equipe::PartageWifi
+  [[nodiscard]] std::string url_base() const override;
+  void publier_maintenant() override;
+  // Asks the cycle's thread for a cycle now (the caller does not wait).
+  void tirer_maintenant() override;
+
+ private:
+  bool actif() const;
+  void publier(bool force);
+  void boucle();
+  void redemarrer_minuterie();
+  void stocker_comptes(const nlohmann::json& comptes);
+  void stocker_invitations(const nlohmann::json& invitations);
+
+  const commandes::Gate& gate_;
+  HoteWifi* hote_ = nullptr;
+  std::atomic<bool> partage_{false};  // started by this controller and not stopped since
+  std::atomic<bool> garde_{false};    // a cycle is running
+  std::atomic<std::uint64_t> ecritures_{0};
+
+  std::mutex publication_;  // one snapshot built and handed over at a time
+  std::uint64_t publie_ = 0;
+  bool jamais_publie_ = true;
+
+  mutable std::mutex attente_mutex_;
+  nlohmann::json en_attente_ = nlohmann::json::array();  // device writes to try again first
+
+  std::mutex fil_mutex_;
+  std::condition_variable reveil_;
+  bool arret_ = false;
+  bool maintenant_ = false;
+  bool redemarrer_ = false;
+  std::thread fil_;
+};
+
+}  // namespace domelia::partage

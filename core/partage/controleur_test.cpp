@@ -1,0 +1,273 @@
+// The sharing controller over a host that stands in for the Wi-Fi server: what it pulls is scripted,
+// what it is handed is kept. The store, the gate, the journal and the record operations are real.
+#include "core/partage/controleur.h"
+
+#include <gtest/gtest.h>
+
+#include "core/commandes/gate.h"
+#include "core/comptes/comptes.h"
+#include "core/journal/journal.h"
+#include "core/security/credential.h"
+#include "core/store/records.h"
+#include "core/store/settings.h"
+#include "core/store/test_store.h"
+#include "core/store/tombstones.h"
+
+using namespace domelia;
+using nlohmann::json;
+
+namespace {
+
+class HoteScripte final : public partage::HoteWifi {
+ public:
+  Result<json> demarrer(std::uint16_t, json instantane) override {
+    if (!refus.empty()) return Result<json>::failure(refus);
+    actif = true;
+    publies.push_back(std::move(instantane));
+    return Result<json>::success(etat());
+  }
+  void arreter() override { actif = false; }
+  json etat() const override {
+    return {{"actif", actif},
+            {"ip", "192.168.1.20"},
+            {"port", 47820},
+            {"url_base", actif ? "http://192.168.1.20:47820" : ""},
+            {"sessions", sessions},
+            {"revision", 7}};
+  }
+  void publier(json instantane) override { publies.push_back(std::move(instantane)); }
+  json tirer() override {
+    if (pendant_tirage) pendant_tirage();
+    json r = {{"mutations", std::move(mutations)}, {"comptes_maj", comptes_maj}, {"invitations_maj", invitations_maj},
+              {"sessions", sessions}, {"revision", 7}};
+    mutations = json::array();
+    comptes_maj = nullptr;
+    invitations_maj = nullptr;
+    return r;
+  }
+  void revoquer(const std::string& poignee) override { revoquees.push_back(poignee); }
+
+  bool actif = false;
+  std::string refus;
+  json mutations = json::array();
+  json comptes_maj;
+  json invitations_maj;
+  json sessions = json::array();
+  std::vector<json> publies;
+  std::vector<std::string> revoquees;
+  std::function<void()> pendant_tirage;
+};
+
+json upsert(const std::string& op, const std::string& id, const std::string& plat, const std::string& user) {
+  return {{"op_uuid", op}, {"type", "upsert"}, {"table", "menus_repas"}, {"utilisateur", user},
+          {"record", {{"id", id}, {"plat_principal", plat}, {"op_uuid", op}, {"version_enregistrement", 3}}}};
+}
+
+json suppression(const std::string& op, const std::string& id, const std::string& user) {
+  return {{"op_uuid", op}, {"type", "delete"}, {"table", "menus_repas"}, {"id", id}, {"utilisateur", user}};
+}
+
+struct Partage : ::testing::Test {
+  void SetUp() override {
+    gate = commandes::core_gate(*t.store);
+    auto owner = gate->run("creer_proprietaire", {{"identifiant", "maman"}, {"pin", "246810"}, {"structure", json::object()}}, "");
+    ASSERT_TRUE(owner.ok) << owner.error;
+    session = owner.value["session"];
+    for (const auto& [identifiant, role] : {std::pair{"awa", "operateur"}, {"kofi", "gestionnaire"}, {"zoe", "lecteur"}}) {
+      t.store->write([&](store::Database& db) {
+        comptes::write_account(db, {{"id", std::string("id-") + identifiant}, {"identifiant", identifiant},
+                                    {"nom_complet", identifiant}, {"role", role}, {"sel_hex", "00ff"},
+                                    {"pin_hash_hex", "aa"}, {"actif", true}, {"premier_acces", true}});
+      });
+    }
+    partage().brancher(hote, false);
+  }
+  partage::Controleur& partage() { return gate->partage(); }
+  json lancer(const std::string& commande, const json& args = json::object()) {
+    auto r = gate->run(commande, args, session);
+    EXPECT_TRUE(r.ok) << commande << ": " << r.error;
+    return r.value;
+  }
+  std::vector<journal::Entry> journal_de(const std::string& action) {
+    std::vector<journal::Entry> out;
+    for (auto& e : journal::latest(*t.store, 1000))
+      if (e.action == action) out.push_back(e);
+    return out;
+  }
+
+  testkit::TempStore t;
+  std::unique_ptr<commandes::Gate> gate;
+  std::string session;
+  HoteScripte hote;
+};
+
+}  // namespace
+
+TEST_F(Partage, StartsWithTheStoreWithoutTrainingRecordsAndStops) {
+  store::save_record(*t.store, "menus_repas", {{"id", "reel"}, {"plat_principal", "Ndolé"}}, "maman");
+  store::save_record(*t.store, "menus_repas", {{"id", "essai"}, {"plat_principal", "Attiéké"}}, "maman", true);
+  json started = lancer("basculer_partage_wifi");
+  EXPECT_EQ(started["message"], "Partage Wi-Fi local actif sur http://192.168.1.20:47820. Vos collaborateurs peuvent "
+                                "scanner le QR Code ou ouvrir le lien d'invitation.");
+  EXPECT_EQ(started["etat"]["actif"], true);
+  EXPECT_EQ(partage().url_base(), "http://192.168.1.20:47820");
+  ASSERT_EQ(hote.publies.size(), 1u);
+  const json& tables = hote.publies[0]["tables"];
+  ASSERT_EQ(tables["menus_repas"].size(), 1u);
+  EXPECT_EQ(tables["menus_repas"][0]["id"], "reel");
+  EXPECT_EQ(hote.publies[0]["comptes"].size(), 4u);
+  EXPECT_TRUE(hote.publies[0]["comptes"][0].contains("pin_hash_hex"));
+  ASSERT_EQ(journal_de("DEMARRAGE_WIFI_LOCAL").size(), 1u);
+  EXPECT_EQ(journal_de("DEMARRAGE_WIFI_LOCAL")[0].cible, "http://192.168.1.20:47820");
+
+  json stopped = lancer("basculer_partage_wifi");
+  EXPECT_EQ(stopped["message"], "Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.");
+  EXPECT_EQ(stopped["etat"]["actif"], false);
+  EXPECT_EQ(stopped["etat"]["url_base"], "");
+  EXPECT_EQ(journal_de("ARRET_WIFI_LOCAL")[0].details, "arrete");
+  EXPECT_FALSE(partage().cycle()) << "no cycle once sharing is off";
+
+  hote.refus = "Port 47820 occupé.";
+  auto refused = gate->run("basculer_partage_wifi", json::object(), session);
+  EXPECT_EQ(refused.error, "Impossible de basculer le serveur Wi-Fi local : Port 47820 occupé.");
+  EXPECT_EQ(partage().etat()["actif"], false);
+}
+
+TEST_F(Partage, AppliesDeviceWritesOnceAsTheirAuthorsWhileThePrincipalIsLocked) {
+  lancer("basculer_partage_wifi");
+  ASSERT_TRUE(gate->run("verrouiller", json::object(), session).ok);
+  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "AWA"), upsert("op-z", "m2", "Foufou", "zoe"),
+                    upsert("op-x", "m3", "Riz", "inconnu"), suppression("op-d0", "m1", "awa"),
+                    json{{"type", "autre"}}};
+  ASSERT_TRUE(partage().cycle());
+  auto m1 = store::read_record(*t.store, "menus_repas", "m1");
+  ASSERT_TRUE(m1);
+  EXPECT_EQ((*m1)["plat_principal"], "Poulet DG");
+  EXPECT_EQ((*m1)["version_enregistrement"], 1) << "the principal's own versioning";
+  EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m2")) << "a reader writes nothing";
+  EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m3")) << "an account the store does not know";
+  auto created = journal_de("CREATION");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].utilisateur, "awa");
+  EXPECT_TRUE(journal_de("SUPPRESSION_GROUPEE").empty()) << "an operator deletes nothing";
+  EXPECT_EQ(partage().etat()["ecritures_appareils"], 1);
+
+  // Pulled again (the host lost track after an error): nothing changes the second time.
+  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "awa")};
+  partage().cycle();
+  EXPECT_EQ((*store::read_record(*t.store, "menus_repas", "m1"))["version_enregistrement"], 1);
+  EXPECT_EQ(journal_de("CREATION").size(), 1u);
+
+  hote.mutations = {suppression("op-d1", "m1", "kofi"), suppression("op-d1", "m1", "kofi")};
+  partage().cycle();
+  EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m1"));
+  auto deleted = journal_de("SUPPRESSION_GROUPEE");
+  ASSERT_EQ(deleted.size(), 1u);
+  EXPECT_EQ(deleted[0].utilisateur, "kofi");
+  auto marker = store::read_tombstones(*t.store);
+  ASSERT_EQ(marker.size(), 1u);
+  EXPECT_EQ(marker[0]["deleted_by"], "kofi");
+}
+
+TEST_F(Partage, AWriteThatFailsIsKeptAndTriedFirstInTheNextCycle) {
+  lancer("basculer_partage_wifi");
+  const auto publies = hote.publies.size();
+  t.store->write([](store::Database& db) {
+    db.exec("CREATE TRIGGER refus BEFORE INSERT ON menus_repas WHEN NEW.id = 'm1' "
+            "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  });
+  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-2", "m1", "Poulet braisé", "awa"),
+                    upsert("op-3", "m9", "Saka-saka", "awa")};
+  partage().cycle();
+  EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m1"));
+  EXPECT_TRUE(store::read_record(*t.store, "menus_repas", "m9")) << "another record is not held back";
+  EXPECT_EQ(partage().etat()["en_attente"], 2);
+  EXPECT_EQ(hote.publies.size(), publies) << "the host keeps its copy while writes wait";
+
+  t.store->write([](store::Database& db) { db.exec("DROP TRIGGER refus"); });
+  hote.mutations = {upsert("op-4", "m1", "Poulet yassa", "awa")};
+  partage().cycle();
+  auto m1 = store::read_record(*t.store, "menus_repas", "m1");
+  ASSERT_TRUE(m1);
+  EXPECT_EQ((*m1)["plat_principal"], "Poulet yassa") << "kept writes go first, the newer one last";
+  EXPECT_EQ((*m1)["version_enregistrement"], 3);
+  EXPECT_EQ(partage().etat()["en_attente"], 0);
+  EXPECT_EQ(hote.publies.size(), publies + 1);
+}
+
+TEST_F(Partage, GuardKeepsCyclesApartAndPublishesOnlyAfterAChange) {
+  lancer("basculer_partage_wifi");
+  partage().cycle();  // hands over the start's own journal entry
+  const auto publies = hote.publies.size();
+  bool inner = true;
+  hote.pendant_tirage = [&] { inner = partage().cycle(); };
+  EXPECT_TRUE(partage().cycle());
+  EXPECT_FALSE(inner) << "a cycle never starts while another runs";
+  hote.pendant_tirage = nullptr;
+  EXPECT_EQ(hote.publies.size(), publies) << "nothing changed, nothing handed over";
+
+  store::save_record(*t.store, "menus_repas", {{"plat_principal", "Thiéboudienne"}}, "maman");
+  partage().cycle();
+  ASSERT_EQ(hote.publies.size(), publies + 1);
+  EXPECT_EQ(hote.publies.back()["tables"]["menus_repas"].size(), 1u);
+}
+
+TEST_F(Partage, TakesBackFirstAccessCredentialsAndInvitationStatesOnly) {
+  lancer("basculer_partage_wifi");
+  store::write_setting(*t.store, store::KeyValueTable::meta, "invitations_equipe",
+                       json::array({{{"code", "111111"}, {"statut", "active"}}, {{"code", "222222"}, {"statut", "annulee"}},
+                                    {{"code", "333333"}, {"statut", "active"}}}));
+  hote.comptes_maj = json::array(
+      {{{"id", "id-awa"}, {"identifiant", "awa"}, {"role", "proprietaire"}, {"actif", true}, {"premier_acces", false},
+        {"sel_hex", "0123"}, {"pin_hash_hex", "abcd"}, {"mot_de_passe_hash_hex", "ef01"}},
+       {{"id", "id-neuf"}, {"identifiant", "intrus"}, {"role", "proprietaire"}, {"actif", true}, {"premier_acces", false},
+        {"sel_hex", "0123"}, {"pin_hash_hex", "abcd"}, {"mot_de_passe_hash_hex", "ef01"}}});
+  hote.invitations_maj = json::array({{{"code", "111111"}, {"statut", "consommee"}},
+                                      {{"code", "222222"}, {"statut", "reservee"}},
+                                      {{"code", "999999"}, {"statut", "active"}}});
+  partage().cycle();
+  auto comptes = t.store->read([](store::Database& db) { return comptes::read_accounts(db); });
+  ASSERT_EQ(comptes.size(), 4u) << "the host adds no account";
+  auto awa = comptes::find_by_identifiant(comptes, "awa");
+  EXPECT_EQ((*awa)["pin_hash_hex"], "abcd");
+  EXPECT_EQ((*awa)["sel_hex"], "0123");
+  EXPECT_EQ((*awa)["premier_acces"], false);
+  EXPECT_EQ((*awa)["role"], "operateur") << "the role stays the principal's";
+  auto invitations = store::read_setting(*t.store, store::KeyValueTable::meta, "invitations_equipe");
+  EXPECT_EQ((*invitations)[0]["statut"], "consommee");
+  EXPECT_EQ((*invitations)[1]["statut"], "annulee") << "a cancelled invitation stays cancelled";
+  EXPECT_EQ((*invitations)[2]["statut"], "active") << "an invitation the host did not have is kept";
+  EXPECT_EQ(invitations->size(), 3u);
+}
+
+TEST_F(Partage, RevokesADeviceByItsHandle) {
+  lancer("basculer_partage_wifi");
+  const std::string poignee(64, 'c');
+  hote.sessions = json::array({{{"token", poignee}, {"compte_id", "id-awa"}, {"identifiant", "awa"},
+                                {"nom_complet", "Awa"}, {"role", "operateur"}, {"device_label", "Tecno Spark"},
+                                {"derniere_activite_ms", 1795508130123}}});
+  json e = lancer("etat_partage_wifi");
+  ASSERT_EQ(e["sessions"].size(), 1u);
+  EXPECT_EQ(e["sessions"][0]["poignee"], poignee);
+  EXPECT_FALSE(e["sessions"][0].contains("token"));
+  json r = lancer("revoquer_appareil_wifi", {{"poignee", poignee}});
+  EXPECT_EQ(r["message"], "Appareil « awa (Tecno Spark) » déconnecté et révoqué immédiatement.");
+  EXPECT_EQ(hote.revoquees, std::vector<std::string>{poignee});
+  auto entry = journal_de("REVOCATION_APPAREIL_WIFI");
+  ASSERT_EQ(entry.size(), 1u);
+  EXPECT_EQ(entry[0].cible, "awa (Tecno Spark)");
+  EXPECT_EQ(entry[0].details, "cccccccccc");
+  EXPECT_EQ(gate->run("revoquer_appareil_wifi", {{"poignee", "inconnue"}}, session).error,
+            "Cet appareil n'est plus connecté.");
+}
+
+TEST(PartageSansHote, ToggleOnlyExplains) {
+  testkit::TempStore t;
+  auto gate = commandes::core_gate(*t.store);
+  auto owner = gate->run("creer_proprietaire", {{"identifiant", "maman"}, {"pin", "246810"}, {"structure", json::object()}}, "");
+  auto r = gate->run("basculer_partage_wifi", json::object(), owner.value["session"]);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.value["message"], partage::kMessageSansHote);
+  EXPECT_EQ(r.value["etat"]["natif"], false);
+  EXPECT_EQ(r.value["etat"]["port"], 47820);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The Wi-Fi host as the core sees it. The program attaches one built over its Wi-Fi server; values
+// cross as JSON values inside the process, never as text to write and parse again.
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/result/result.h"
+
+namespace domelia::partage {
+
+class HoteWifi {
+ public:
+  virtual ~HoteWifi() = default;
+  // Applies the snapshot, then opens the server unless it already runs: the Wi-Fi status
+  // {actif, ip, port, url_base, sessions, revision}, or the listener's error text.
+  virtual Result<nlohmann::json> demarrer(std::uint16_t port, nlohmann::json instantane) = 0;
+  virtual void arreter() = 0;
+  // The Wi-Fi status. Its sessions name a device by a handle in `token` (a digest of the device's
+  // token, enough to revoke it and useless to sign in with).
+  virtual nlohmann::json etat() const = 0;
+  virtual void publier(nlohmann::json instantane) = 0;
+  // {mutations, comptes_maj, invitations_maj, sessions, revision}; the mutations leave the host.
+  virtual nlohmann::json tirer() = 0;
+  virtual void revoquer(const std::string& poignee) = 0;
+};
+
+}  // namespace domelia::partage

@@ -1,0 +1,25 @@
+#include "host/wifi/hote_adaptateur.h"
+
+#include "core/identite/identite.h"
+
+namespace domelia::wifi {
+
+namespace {
+Json with_identity(Json snapshot) {
+  const auto& application = identite::application();
+  snapshot["app_nom"] = application.nom;
+  snapshot["app_version"] = application.version;
+  snapshot["identifiant_paquet"] = application.identifiant_paquet;
+  return snapshot;
+}
+}  // namespace
+
+Result<Json> HoteAdaptateur::demarrer(std::uint16_t port, Json instantane) {
+  auto started = server_.start(port, with_identity(std::move(instantane)));
+  if (auto* error = std::get_if<std::string>(&started)) return Result<Json>::failure(*error);
+  return Result<Json>::success(std::move(std::get<Json>(started)));
+}
+
+void HoteAdaptateur::publier(Json instantane) { server_.update_snapshot(with_identity(std::move(instantane))); }
+
+}  // namespace domelia::wifi

@@ -1,0 +1,24 @@
+#pragma once
+// The Wi-Fi server as the core's sharing controller drives it: snapshots handed over as values, the
+// application's identity added here, where the program knows it.
+#include "core/partage/hote.h"
+#include "host/wifi/server.h"
+
+namespace domelia::wifi {
+
+class HoteAdaptateur final : public partage::HoteWifi {
+ public:
+  explicit HoteAdaptateur(WifiServer& server) : server_(server) {}
+
+  Result<Json> demarrer(std::uint16_t port, Json instantane) override;
+  void arreter() override { server_.stop(); }
+  Json etat() const override { return server_.status(); }
+  void publier(Json instantane) override;
+  Json tirer() override { return server_.pull(); }
+  void revoquer(const std::string& poignee) override { server_.revoke(poignee); }
+
+ private:
+  WifiServer& server_;
+};
+
+}  // namespace domelia::wifi

@@ -1,0 +1,303 @@
+// The Team screen's collaborators: the creation form, the invitation being shown (code, link, message,
+// QR code), the verification of a code read out by a collaborator, and the accounts table. Every
+// decision is the core's (commands creer_collaborateur, verifier_invitation, ...); messages go to the
+// Team screen's message line.
+import { useEffect, useState } from 'preact/hooks';
+import { Icone } from '../lib/icones';
+import { texteErreur } from '../lib/fichiers';
+import { libelleRole } from '../security/permissions';
+import { ouvrirWhatsApp } from '../lib/whatsapp';
+import { invoquerLocal, type Invocateur } from '../sync/echange';
+import {
+  CHOIX_ROLES,
+  adresseInterface,
+  apresCreation,
+  formulaireVide,
+  prefixeWhatsApp,
+  presentationCompte,
+  sixChiffres,
+  type Badge,
+  type CompteEquipe,
+  type FormulaireCollaborateur,
+  type InvitationCourante,
+} from './equipe';
+import { copierTexte } from './pressePapiers';
+// The settings' field grid: two by two from tablet width.
+import '../app/parametres/parametres.css';
+import './equipe.css';
+
+export interface ProprietesCarteCollaborateurs {
+  appeler?: Invocateur;
+  onMessage(texte: string): void;
+  /** Changed by the screen when the accounts or the invitation may have changed elsewhere (Wi-Fi). */
+  actualisation?: number;
+}
+
+const RAFRAICHISSEMENT_MS = 4000;
+const MESSAGE_COPIE_IMPOSSIBLE = 'Copie impossible : sélectionnez le texte et copiez-le à la main.';
+
+function Pastille({ badge }: { badge: Badge }) {
+  return <span class={`tavrim-badge tavrim-badge-${badge.couleur}`}>{badge.texte}</span>;
+}
+
+export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
+  const appeler = p.appeler ?? invoquerLocal;
+  const [formulaire, setFormulaire] = useState<FormulaireCollaborateur>(() => formulaireVide(''));
+  const [courante, setCourante] = useState<InvitationCourante | null>(null);
+  const [qr, setQr] = useState<string>('');
+  const [code, setCode] = useState('');
+  const [comptes, setComptes] = useState<CompteEquipe[]>([]);
+  const [occupe, setOccupe] = useState(false);
+
+  /** Silent: a failed background refresh leaves the message line alone. */
+  const recharger = async (silencieux = false) => {
+    try {
+      const [liste, invitation] = await Promise.all([
+        appeler<CompteEquipe[]>('comptes_equipe', {}),
+        appeler<InvitationCourante | null>('invitation_courante', {}),
+      ]);
+      setComptes(liste);
+      setCourante(invitation);
+    } catch (e) {
+      if (!silencieux) p.onMessage(texteErreur(e));
+    }
+  };
+
+  // The number field starts with the dialling code of the household's country.
+  useEffect(() => {
+    appeler<unknown>('lire_structure', {}).then(
+      (s) => setFormulaire((f) => (f.telephone_whatsapp ? f : { ...f, telephone_whatsapp: prefixeWhatsApp(s) })),
+      () => setFormulaire((f) => (f.telephone_whatsapp ? f : { ...f, telephone_whatsapp: prefixeWhatsApp(null) })),
+    );
+  }, []);
+  useEffect(() => {
+    void recharger();
+  }, [p.actualisation]);
+  // A phone's first login personalises its account and uses its code on the Wi-Fi host: the table and
+  // the invitation follow what the core has taken in since, while the screen is open.
+  useEffect(() => {
+    const minuterie = window.setInterval(() => void recharger(true), RAFRAICHISSEMENT_MS);
+    return () => window.clearInterval(minuterie);
+  }, []);
+
+  const lien = courante?.invitation.lien_local ?? '';
+  useEffect(() => {
+    setQr('');
+    if (!lien) return;
+    let actuel = true;
+    appeler<{ svg: string; url: string }>('qr_svg', { texte: lien, taille: 200 }).then(
+      (r) => actuel && setQr(r.url),
+      (e) => actuel && p.onMessage(texteErreur(e)),
+    );
+    return () => {
+      actuel = false;
+    };
+  }, [lien]);
+
+  /** Runs one command with the card busy; its answer's message goes to the message line. */
+  const executer = async <T extends { message: string }>(commande: string, args: Record<string, unknown>, suite?: (r: T) => void) => {
+    setOccupe(true);
+    try {
+      const r = await appeler<T>(commande, args);
+      suite?.(r);
+      p.onMessage(r.message);
+      return true;
+    } catch (e) {
+      p.onMessage(texteErreur(e));
+      return false;
+    } finally {
+      setOccupe(false);
+    }
+  };
+
+  const creer = async (e: Event) => {
+    e.preventDefault();
+    await executer<{ message: string; courante: InvitationCourante }>(
+      'creer_collaborateur',
+      { ...formulaire, adresse_interface: adresseInterface() },
+      (r) => {
+        setCourante(r.courante);
+        setFormulaire(apresCreation);
+      },
+    );
+    await recharger();
+  };
+
+  const verifier = async (e: Event) => {
+    e.preventDefault();
+    await executer('verifier_invitation', { code }, () => setCode(''));
+    await recharger();
+  };
+
+  const agir = async (action: 'inviter' | 'revoquer' | 'reactiver', compte: CompteEquipe) => {
+    if (action === 'inviter') {
+      await executer<{ message: string; courante: InvitationCourante }>(
+        'reinviter_collaborateur',
+        { id: compte.id, nom_wifi: formulaire.nom_wifi, adresse_interface: adresseInterface() },
+        (r) => setCourante(r.courante),
+      );
+      return;
+    }
+    await executer(action === 'revoquer' ? 'revoquer_collaborateur' : 'reactiver_collaborateur', { id: compte.id });
+    await recharger();
+  };
+
+  const copier = async (texte: string, message: string) => p.onMessage((await copierTexte(texte)) ? message : MESSAGE_COPIE_IMPOSSIBLE);
+
+  const champ = (cle: keyof FormulaireCollaborateur, filtre?: (v: string) => string) => ({
+    value: formulaire[cle],
+    onInput: (e: Event) => {
+      const cible = e.currentTarget as HTMLInputElement;
+      const valeur = filtre ? filtre(cible.value) : cible.value;
+      if (valeur !== cible.value) cible.value = valeur;
+      setFormulaire((f) => ({ ...f, [cle]: valeur }));
+    },
+  });
+
+  return (
+    <div class="tavrim-collaborateurs">
+      <h3 class="tavrim-carte-titre">Créer un collaborateur &amp; générer son invitation (15 min)</h3>
+      <form class="tavrim-grille-parametres tavrim-formulaire-collaborateur" onSubmit={creer}>
+        <label class="tavrim-champ">
+          <span class="tavrim-libelle">Nom complet <span class="tavrim-obligatoire">*</span></span>
+          <input class="tavrim-saisie" autocomplete="off" {...champ('nom_complet')} />
+        </label>
+        <label class="tavrim-champ">
+          <span class="tavrim-libelle">Identifiant <span class="tavrim-obligatoire">*</span></span>
+          <input class="tavrim-saisie" autocomplete="off" autocapitalize="none" spellcheck={false} {...champ('identifiant')} />
+        </label>
+        <label class="tavrim-champ">
+          <span class="tavrim-libelle">Mot de passe <span class="tavrim-obligatoire">*</span></span>
+          <input class="tavrim-saisie" type="password" autocomplete="new-password" placeholder="6 caractères min." {...champ('mot_de_passe')} />
+        </label>
+        <label class="tavrim-champ">
+          <span class="tavrim-libelle">PIN (6 chiffres) <span class="tavrim-obligatoire">*</span></span>
+          <input class="tavrim-saisie" type="password" inputMode="numeric" maxLength={6} autocomplete="new-password" {...champ('pin', sixChiffres)} />
+        </label>
+        <label class="tavrim-champ">
+          <span class="tavrim-libelle">Rôle</span>
+          <select class="tavrim-saisie" value={formulaire.role} onChange={(e) => setFormulaire((f) => ({ ...f, role: (e.currentTarget as HTMLSelectElement).value }))}>
+            {CHOIX_ROLES.map((r) => (
+              <option key={r.valeur} value={r.valeur}>{r.libelle}</option>
+            ))}
+          </select>
+        </label>
+        <label class="tavrim-champ">
+          <span class="tavrim-libelle">N° WhatsApp</span>
+          <input class="tavrim-saisie" type="tel" autocomplete="off" {...champ('telephone_whatsapp')} />
+        </label>
+        <label class="tavrim-champ">
+          <span class="tavrim-libelle">Nom Wi-Fi</span>
+          <input class="tavrim-saisie" autocomplete="off" {...champ('nom_wifi')} />
+        </label>
+        <div class="tavrim-actions tavrim-actions-gauche tavrim-pleine-largeur">
+          <button type="submit" class="tavrim-bouton tavrim-bouton-primaire" disabled={occupe}>
+            <Icone nom="ajouter" taille={16} /> Créer collaborateur &amp; invitation 15 min
+          </button>
+        </div>
+      </form>
+
+      {courante && (
+        <div class="tavrim-invitation" role="group" aria-label={`Invitation ${courante.invitation.code}`}>
+          <div class="tavrim-invitation-texte">
+            <p>
+              Code d'invitation 15 minutes : <strong class="tavrim-code-invitation">{courante.invitation.code}</strong>
+            </p>
+            <p>
+              Lien exact : <span class="tavrim-lien-invitation">{courante.invitation.lien_local}</span>
+            </p>
+            <pre class="tavrim-message-invitation">{courante.message_invitation}</pre>
+            <div class="tavrim-actions tavrim-actions-gauche">
+              <button type="button" class="tavrim-bouton" onClick={() => copier(courante.invitation.lien_local, "Lien d'invitation exact copié dans le presse-papiers.")}>
+                <Icone nom="copier" taille={16} /> Copier le lien
+              </button>
+              <button type="button" class="tavrim-bouton" onClick={() => copier(courante.message_invitation, "Message d'invitation copié dans le presse-papiers.")}>
+                <Icone nom="copier" taille={16} /> Copier l'invitation
+              </button>
+              <button type="button" class="tavrim-bouton" onClick={() => void ouvrirWhatsApp(courante.message_invitation, courante.invitation.telephone_whatsapp)}>
+                <Icone nom="whatsapp" taille={16} /> Envoyer sur WhatsApp
+              </button>
+            </div>
+          </div>
+          <figure class="tavrim-qr-invitation">
+            <div class="tavrim-qr-cadre">
+              {qr ? <img src={qr} width={176} height={176} alt={`QR Code invitation ${courante.invitation.code}`} /> : <span class="tavrim-qr-attente" />}
+            </div>
+            <figcaption>Scanner pour rejoindre</figcaption>
+          </figure>
+        </div>
+      )}
+
+      <form class="tavrim-verification-invitation" onSubmit={verifier}>
+        <h4>Vérifier un code d'invitation (15 minutes)</h4>
+        <div class="tavrim-actions tavrim-actions-gauche">
+          <input
+            class="tavrim-saisie"
+            aria-label="Code d'invitation à vérifier"
+            placeholder="Code à 6 chiffres"
+            inputMode="numeric"
+            maxLength={6}
+            autocomplete="off"
+            value={code}
+            onInput={(e) => {
+              const cible = e.currentTarget as HTMLInputElement;
+              cible.value = sixChiffres(cible.value);
+              setCode(cible.value);
+            }}
+          />
+          <button type="submit" class="tavrim-bouton" disabled={occupe}>
+            <Icone nom="valider" taille={16} /> Valider l'invitation
+          </button>
+        </div>
+      </form>
+
+      <div class="tavrim-tableau-cadre">
+        <table class="tavrim-tableau tavrim-comptes-equipe">
+          <caption class="tavrim-visuellement-cache">Comptes de l'équipe</caption>
+          <thead>
+            <tr>
+              <th scope="col">Identifiant</th>
+              <th scope="col">Nom</th>
+              <th scope="col">Rôle</th>
+              <th scope="col">Premier accès</th>
+              <th scope="col">Statut</th>
+              <th scope="col">Actions</th>
+            </tr>
+          </thead>
+          <tbody>
+            {comptes.map((c) => {
+              const vue = presentationCompte(c);
+              return (
+                <tr key={c.id} data-id={c.id}>
+                  <td data-libelle="Identifiant"><bdi>{c.identifiant}</bdi></td>
+                  <td data-libelle="Nom"><span>{c.nom_complet}</span></td>
+                  <td data-libelle="Rôle"><span>{libelleRole(c.role)}</span></td>
+                  <td data-libelle="Premier accès"><span>{vue.premierAcces ? <Pastille badge={vue.premierAcces} /> : '—'}</span></td>
+                  <td data-libelle="Statut"><span><Pastille badge={vue.statut} /></span></td>
+                  <td data-libelle="Actions" class="tavrim-actions-compte">
+                    <span>
+                    {vue.maitre
+                      ? 'Maître'
+                      : vue.actions.map((a) => (
+                          <button
+                            key={a}
+                            type="button"
+                            class={`tavrim-bouton tavrim-bouton-petit${a === 'revoquer' ? ' tavrim-bouton-danger' : ''}`}
+                            disabled={occupe}
+                            aria-label={`${a === 'inviter' ? 'Inviter (15 min)' : a === 'revoquer' ? 'Révoquer' : 'Réactiver'} ${c.identifiant}`}
+                            onClick={() => void agir(a, c)}
+                          >
+                            {a === 'inviter' ? 'Inviter (15 min)' : a === 'revoquer' ? 'Révoquer' : 'Réactiver'}
+                          </button>
+                        ))}
+                    </span>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}

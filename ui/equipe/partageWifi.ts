@@ -1,0 +1,57 @@
+// What the Wi-Fi sharing card shows, from the core's state of sharing.
+export interface SessionAppareil {
+  /** The device's handle: enough to revoke it, never its token. */
+  poignee: string;
+  identifiant: string;
+  nom_complet: string;
+  role: string;
+  device_label: string;
+  derniere_activite_ms: number | null;
+}
+
+export interface EtatPartageWifi {
+  natif: boolean;
+  actif: boolean;
+  ip: string;
+  port: number;
+  url_base: string;
+  revision: number;
+  sessions: SessionAppareil[];
+  ecritures_appareils: number;
+  en_attente: number;
+}
+
+export const ETAT_PARTAGE_PAR_DEFAUT: EtatPartageWifi = {
+  natif: false,
+  actif: false,
+  ip: '127.0.0.1',
+  port: 47820,
+  url_base: '',
+  revision: 0,
+  sessions: [],
+  ecritures_appareils: 0,
+  en_attente: 0,
+};
+
+export const PERIODE_ETAT_MS = 2000;
+
+export function texteBadge(e: EtatPartageWifi): string {
+  return e.actif ? `Actif · ${e.url_base}` : 'Serveur Wi-Fi arrêté';
+}
+
+export function titreAppareils(e: EtatPartageWifi): string {
+  return `Appareils secondaires connectés (${e.sessions.length})`;
+}
+
+export function libelleCollaborateur(s: SessionAppareil): string {
+  return `${s.nom_complet} (${s.identifiant})`;
+}
+
+const deuxChiffres = (n: number) => String(n).padStart(2, '0');
+
+/** Local time of day, "HH:MM:SS". */
+export function heureActivite(ms: number | null): string {
+  if (ms === null || !Number.isFinite(ms)) return '';
+  const d = new Date(ms);
+  return `${deuxChiffres(d.getHours())}:${deuxChiffres(d.getMinutes())}:${deuxChiffres(d.getSeconds())}`;
+}
