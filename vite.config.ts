@@ -26,11 +26,22 @@ function copierMedias(): Plugin {
   };
 }
 
+// The page's title and loading text come from the application identity, like everything else that names it.
+function identitePage(): Plugin {
+  const { application, editeur } = JSON.parse(readFileSync(join(racine, 'catalogue', 'identite.json'), 'utf8'));
+  const titre = `${application.nom} — Application hors ligne ${editeur.marque}`;
+  return {
+    name: 'domelia-identite',
+    transformIndexHtml: (html) =>
+      html.replaceAll('__TITRE_PAGE__', titre).replaceAll('__NOM_APPLICATION__', application.nom),
+  };
+}
+
 export default defineConfig({
   root: join(racine, 'ui'),
   base: '/',
   publicDir: false,
-  plugins: [preact(), copierMedias()],
+  plugins: [preact(), copierMedias(), identitePage()],
   // The PDF writer's worker loads the writer itself on demand: it needs module chunks.
   worker: { format: 'es' },
   build: {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "core/commandes/gate.h"
+#include "core/identite/identite.h"
 #include "core/security/token.h"
-#include "host/app_identity.h"
 #include "host/assets/asset_store.h"
 #include "host/bridge/commands.h"
 #include "host/bridge/file_commands.h"
@@ -46,7 +46,7 @@ void build_context(void* raw) {
   try {
     context->commands = std::make_unique<domelia::bridge::CommandRegistry>();
     domelia::bridge::register_file_commands(*context->commands);
-    context->store = domelia::store::Store::open(context->data_folder / domelia::kDatabaseFile);
+    context->store = domelia::store::Store::open(context->data_folder / domelia::identite::fichier_base());
     context->gate = domelia::commandes::core_gate(*context->store);
     context->commands->set_core(context->gate.get());
     context->wifi_server =
@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
     stop_cleanly(context, *server, 0);
   }).detach();
   domelia::window::WindowConfig config;
+  config.title = domelia::identite::application().nom;
   config.url = server->url();
   config.data_directory = context.data_folder.string();
   if (auto failure = domelia::window::run(config)) {

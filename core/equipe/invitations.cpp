@@ -1,4 +1,5 @@
 #include "core/equipe/invitations.h"
+#include "core/identite/identite.h"
 
 #include <cstring>
 
@@ -81,7 +82,7 @@ std::string invitation_message(const json& invitation, const std::string& nom_wi
       "",
       "Bonjour *" + text_of(invitation, "nom_complet") + "*,",
       "",
-      std::string("Votre accès collaborateur à *") + kApplicationName + "* est prêt.",
+      std::string("Votre accès collaborateur à *") + identite::application().nom + "* est prêt.",
       "",
       "*1. Rejoignez le Wi-Fi de l'équipe*",
       "Connectez votre appareil à " + reseau + ". L'appareil maître doit être allumé et le partage local actif.",

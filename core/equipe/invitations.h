@@ -15,7 +15,6 @@ namespace domelia::equipe {
 inline constexpr std::int64_t kInvitationValidityMs = 15 * 60 * 1000;
 inline constexpr std::size_t kInvitationsKept = 30;
 inline constexpr const char* kInvitationsKey = "invitations_equipe";
-inline constexpr const char* kApplicationName = "TAVRIM Domelia Pro";
 
 // The code of a random 32-bit value: its remainder modulo 1 000 000, zero-padded to six digits.
 std::string invitation_code(std::uint32_t random_value);

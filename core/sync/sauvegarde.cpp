@@ -1,4 +1,5 @@
 #include "core/sync/sauvegarde.h"
+#include "core/identite/identite.h"
 
 #include "core/catalogue/catalogue.h"
 #include "core/security/aes_gcm.h"
@@ -19,7 +20,6 @@ const char* const kBackupRefused = "Phrase secrète incorrecte ou fichier de sau
 
 namespace {
 
-constexpr const char* kApplication = "com.tavrim.domelia";
 // A file from outside may name any count: above this one a restore would hold the core for minutes.
 constexpr std::int64_t kMaxIterations = 10'000'000;
 
@@ -61,7 +61,7 @@ std::size_t character_count(const std::string& utf8) {
 ordered_json backup_content(store::Store& store) {
   return store.read([&](store::Database& db) {
     ordered_json content;
-    content["application"] = kApplication;
+    content["application"] = identite::application().identifiant_paquet;
     content["exporte_le"] = store::format_instant(store.now());
     auto structure = store::read_value(db, store::KeyValueTable::parametres, "structure");
     content["structure"] = structure && structure->is_object() ? ordered_json(*structure) : ordered_json::object();

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/identite/identite.h"
+
 namespace domelia::platform {
 
 namespace fs = std::filesystem;
@@ -21,7 +23,7 @@ fs::path temporary_folder() {
 }
 
 fs::path default_data_folder(const EnvLookup& env) {
-  return local_app_data(env) / "TAVRIM" / "com.tavrim.domelia";
+  return local_app_data(env) / identite::editeur().marque / identite::application().identifiant_paquet;
 }
 
 fs::path documents_base_folder(const EnvLookup& env) {

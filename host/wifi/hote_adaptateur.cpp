@@ -1,14 +1,15 @@
 #include "host/wifi/hote_adaptateur.h"
 
-#include "host/app_identity.h"
+#include "core/identite/identite.h"
 
 namespace domelia::wifi {
 
 namespace {
 Json with_identity(Json snapshot) {
-  snapshot["app_nom"] = kAppName;
-  snapshot["app_version"] = kAppVersion;
-  snapshot["identifiant_paquet"] = kPackageId;
+  const auto& application = identite::application();
+  snapshot["app_nom"] = application.nom;
+  snapshot["app_version"] = application.version;
+  snapshot["identifiant_paquet"] = application.identifiant_paquet;
   return snapshot;
 }
 }  // namespace

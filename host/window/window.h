@@ -9,7 +9,7 @@ namespace domelia::window {
 
 struct WindowConfig {
   std::string label = "main";
-  std::string title = "TAVRIM Domelia Pro";
+  std::string title;  // the application name, from its identity
   std::string url;  // the loopback address with the launch token in its fragment
   int width = 1200;
   int height = 800;

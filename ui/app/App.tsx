@@ -32,6 +32,8 @@ import { EcranEquipe } from '../sync/EcranEquipe';
 import { ModaleConflitsSync } from '../sync/ModaleConflitsSync';
 import type { EntreeConflit } from '../sync/conflits';
 import { EcranParametres, type Resultat } from './parametres/EcranParametres';
+import { EcranAide } from '../training/EcranAide';
+import { EcranAPropos } from '../training/EcranAPropos';
 import { messageEffaces, messageGeneres } from './parametres/profil';
 import './shell.css';
 
@@ -218,6 +220,7 @@ export function App() {
     setFormulaireModifie(false);
     setVueModule('liste');
     setEcran(cible);
+    setOuverture((n) => n + 1);
     fermerPanneaux();
     enHaut();
     if (cible === 'accueil') rafraichirCompteurs();
@@ -499,6 +502,16 @@ export function App() {
           verifier={() => local<Verification>('verifier_journal')}
         />
       )}
+      {ecran === 'aide' && (
+        // A fresh screen at every arrival, so that it opens on its general tab.
+        <EcranAide
+          key={ouverture}
+          modules={CATALOGUE}
+          onOuvrirModule={ouvrirModule}
+          onOuvrirFormation={() => naviguer('formation')}
+        />
+      )}
+      {ecran === 'apropos' && <EcranAPropos />}
     </Shell>
   );
 }

@@ -3,6 +3,7 @@ import type { ComponentChildren } from 'preact';
 import { CATALOGUE } from '../core/catalogue';
 import { Dialogue } from '../lib/Dialogue';
 import { IDENTITE_APPLICATION } from '../lib/identite';
+import { MEDIAS } from '../lib/medias';
 import { Icone } from '../lib/icones';
 import type { Permissions } from '../security/permissions';
 import { CARTE_ECRANS, type IdEcran } from './ecrans';
@@ -93,10 +94,10 @@ export function Shell(p: ProprietesShell) {
             <span>{p.barreRepliee ? 'Afficher menu' : 'Masquer menu'}</span>
           </button>
         )}
-        <img class="tavrim-logo-app" src="/medias/logos/logo-domelia.svg" alt={`Logo HDR ${IDENTITE_APPLICATION.nom}`} />
+        <img class="tavrim-logo-app" src={MEDIAS.logoApplication.url} alt={MEDIAS.logoApplication.alt} />
         {p.largeur === 'bureau' && (
           <span class="tavrim-logo-editeur">
-            <img src="/medias/logos/logo-tavrim.png" alt="Logo officiel TAVRIM" />
+            <img src={MEDIAS.logoEditeur.url} alt={MEDIAS.logoEditeur.alt} />
           </span>
         )}
         {telephone ? (
@@ -272,7 +273,7 @@ export function Shell(p: ProprietesShell) {
 export function EnteteReduite() {
   return (
     <header class="tavrim-entete">
-      <img class="tavrim-logo-app" src="/medias/logos/logo-domelia.svg" alt={`Logo HDR ${IDENTITE_APPLICATION.nom}`} />
+      <img class="tavrim-logo-app" src={MEDIAS.logoApplication.url} alt={MEDIAS.logoApplication.alt} />
       <h1 class="tavrim-titre-app">{IDENTITE_APPLICATION.nom}</h1>
     </header>
   );

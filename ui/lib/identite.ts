@@ -1,21 +1,8 @@
-// Who the application is: shared by every screen, document and exchange.
-export const IDENTITE_APPLICATION = {
-  nom: 'TAVRIM Domelia Pro',
-  version: '1.0.1',
-  identifiantPaquet: 'com.tavrim.domelia',
-  finalite:
-    'TAVRIM Domelia Pro : Organisation complète hors ligne de la maison et de la vie domestique — courses, provisions et stocks alimentaires, planification des menus et repas, routines de ménage et entretien, gestion et paie du personnel de maison (ménagère, nounou, gardien), budget mensuel et factures du foyer.',
-} as const;
+// Who the application and its publisher are: declared once in catalogue/identite.json, which the
+// core embeds too (core/identite), and shared by every screen, document and exchange.
+import identiteJson from '../../catalogue/identite.json';
 
-export const TITRE_PAGE = `${IDENTITE_APPLICATION.nom} — Application hors ligne TAVRIM`;
+export const IDENTITE_APPLICATION: Readonly<typeof identiteJson.application> = identiteJson.application;
 
 // The publisher, as shown on the About screen, certificates and diplomas.
-export const IDENTITE_EDITEUR = {
-  marque: 'TAVRIM',
-  slogan: 'Votre maison bien tenue, même sans réseau.',
-  numeroSupport: '+242 06 555 01 23',
-  titreSignataire: 'Le Manager',
-  nomManager: 'Ghislain Mavoungou',
-  lieu: 'Brazzaville',
-  portail: 'https://www.tavrim.cg',
-} as const;
+export const IDENTITE_EDITEUR: Readonly<typeof identiteJson.editeur> = identiteJson.editeur;

@@ -2,6 +2,7 @@
 import { useState } from 'preact/hooks';
 import { useAjustementLigne } from '../app/TitreAjuste';
 import { IDENTITE_APPLICATION } from '../lib/identite';
+import { MEDIAS } from '../lib/medias';
 import { chiffresPin, comptesActifs, controleDeverrouillage, etatPin, identifiantPreselectionne } from './acces';
 import type { Compte, SessionOuverte } from './session';
 import './acces.css';
@@ -49,7 +50,7 @@ export function EcranVerrouillage(p: ProprietesVerrouillage) {
 
   return (
     <form class="tavrim-carte tavrim-acces-carte tavrim-verrou" onSubmit={soumettre} noValidate>
-      <img class="tavrim-acces-logo" src="/medias/logos/logo-domelia.svg" alt={`Logo HDR ${IDENTITE_APPLICATION.nom}`} />
+      <img class="tavrim-acces-logo" src={MEDIAS.logoApplication.url} alt={MEDIAS.logoApplication.alt} />
       <NomSurUneLigne texte={IDENTITE_APPLICATION.nom} />
       <p class="tavrim-attenue">{p.raison || 'Session verrouillée — Déverrouillage local par PIN'}</p>
       <div class="tavrim-champ">
