@@ -1,7 +1,7 @@
 // Credential hashes, salts and UUIDs on a Secondary device.
 const hex = (octets: Uint8Array) => Array.from(octets, (o) => o.toString(16).padStart(2, '0')).join('');
 
-function octetsDeHex(texte: string): Uint8Array {
+function octetsDeHex(texte: string): Uint8Array<ArrayBuffer> {
   const octets = new Uint8Array(Math.floor(texte.length / 2));
   for (let i = 0; i < octets.length; i++) octets[i] = parseInt(texte.slice(2 * i, 2 * i + 2), 16);
   return octets;
