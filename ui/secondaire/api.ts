@@ -44,6 +44,8 @@ export interface DependancesApi {
   hachage?: { hacherIdentifiant(secret: string, selHex: string): Promise<string>; nouveauSel(): string };
   /** A request without an answer after this long counts as no answer. */
   delaiMs?: number;
+  /** The same for the data, which may weigh megabytes on a slow Wi-Fi. */
+  delaiLectureMs?: number;
 }
 
 export interface ApiWifi {
@@ -63,6 +65,7 @@ export const CONFLIT_VERSION = 'Conflit de version.';
 export const HORS_LIGNE_ENVOI = 'Hors ligne : opération mise en attente de synchronisation.';
 
 const DELAI_PAR_DEFAUT_MS = 15_000;
+const DELAI_LECTURE_PAR_DEFAUT_MS = 60_000;
 
 /**
  * A request to the page's own origin, never cached, given up after `delaiMs`: a phone whose Wi-Fi
@@ -114,18 +117,19 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
   const session = dependances.session === undefined ? stockageSession() : dependances.session;
   const hachage = dependances.hachage ?? hachageParDefaut;
   const delaiMs = dependances.delaiMs ?? DELAI_PAR_DEFAUT_MS;
+  const delaiLectureMs = dependances.delaiLectureMs ?? DELAI_LECTURE_PAR_DEFAUT_MS;
 
   /** `null` when no answer came (network error or too slow). */
   async function echanger(
     chemin: string,
-    options: { methode?: 'GET' | 'POST'; corps?: unknown; jeton?: string | null } = {},
+    options: { methode?: 'GET' | 'POST'; corps?: unknown; jeton?: string | null; delai?: number } = {},
   ): Promise<Echange | null> {
     const appeler = dependances.fetch ?? globalThis.fetch;
     const entetes: Record<string, string> = { Accept: 'application/json' };
     if (options.corps !== undefined) entetes['Content-Type'] = 'application/json';
     if (options.jeton) entetes.Authorization = `Bearer ${options.jeton}`;
     try {
-      const reponse = await requeteAvecDelai(appeler, chemin, delaiMs, {
+      const reponse = await requeteAvecDelai(appeler, chemin, options.delai ?? delaiMs, {
         method: options.methode ?? 'GET',
         headers: entetes,
         body: options.corps === undefined ? undefined : JSON.stringify(options.corps),
@@ -195,7 +199,7 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
 
     async lireDonnees(jeton, etiquette) {
       const requete = etiquette ? `/api/wifi/snapshot?depuis=${encodeURIComponent(etiquette)}` : '/api/wifi/snapshot';
-      const echange = await echanger(requete, { jeton });
+      const echange = await echanger(requete, { jeton, delai: delaiLectureMs });
       if (echange === null) return { ok: false, erreur: RESEAU_INACCESSIBLE };
       if (echange.statut === 401 || echange.statut === 403) {
         return { ok: false, revoque: true, erreur: erreurDe(echange, SESSION_EXPIREE_LECTURE) };

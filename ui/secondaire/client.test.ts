@@ -13,7 +13,7 @@ const T = 'provisions_stocks';
 /** A client against a scripted host; `mutation` answers each write, the snapshot serves `tables`. */
 function monter(options: {
   mutation?: (op: Operation & { force: boolean }, requete: RequeteVue) => ReponseScriptee;
-  lecture?: (requete: RequeteVue) => ReponseScriptee;
+  lecture?: (requete: RequeteVue) => ReponseScriptee | Promise<ReponseScriptee>;
   file?: Operation[];
   jeton?: string;
 }) {
@@ -222,4 +222,28 @@ it('logout forgets token, account and tables and tells the host', async () => {
   expect(m.client.etat()).toMatchObject({ connecte: false, compte: null, tables: null });
   expect(m.session.getItem(CLE_JETON_SECONDAIRE)).toBeNull();
   expect(m.hote.requetes.at(-1)).toMatchObject({ url: '/api/wifi/logout', entetes: { Authorization: 'Bearer jet' } });
+});
+
+describe('a slow host', () => {
+  it('never piles up cycles, and a logout takes effect at once while an answer is late', async () => {
+    let liberer: () => void = () => undefined;
+    let lent = false;
+    const m = monter({
+      lecture: async () => {
+        if (lent) await new Promise<void>((r) => (liberer = r));
+        return { json: { ok: true, compte, tables: { [T]: [{ id: 'tard' }] } } };
+      },
+    });
+    await m.client.connecter('jet', compte, {});
+    lent = true;
+    const cycles = [m.client.synchroniser(), m.client.synchroniser()];
+    expect(cycles[1]).toBe(cycles[0]);
+    await new Promise((r) => setTimeout(r, 0));
+    await m.client.deconnecter();
+    expect(m.client.etat()).toMatchObject({ connecte: false, tables: null });
+    liberer();
+    await Promise.all(cycles);
+    expect(m.client.etat()).toMatchObject({ connecte: false, tables: null, compte: null });
+    expect(m.hote.requetes.filter((r) => r.url.startsWith('/api/wifi/snapshot'))).toHaveLength(2);
+  });
 });

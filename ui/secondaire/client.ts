@@ -54,6 +54,8 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
   const maintenant = dependances.maintenant ?? (() => new Date());
 
   let jeton: string | null = null;
+  // Bumped whenever the session starts or ends: an answer that arrives for an older session is dropped.
+  let seance = 0;
   let compte: Compte | null = null;
   let structure = structureDepuis(undefined);
   // The host's module tables as last received, before the queue is laid over them.
@@ -92,6 +94,7 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
 
   function oublier(): void {
     retirerCle(session, CLE_JETON_SECONDAIRE);
+    seance++;
     jeton = null;
     compte = null;
     tablesHote = null;
@@ -114,7 +117,9 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
 
   async function rafraichir(): Promise<void> {
     if (!jeton) return;
+    const s = seance;
     const reponse = await api.lireDonnees(jeton, tablesHote ? etiquette : undefined);
+    if (s !== seance) return;
     if (reponse.revoque) return perdreSession(reponse.erreur || REVOQUEE_LECTURE);
     if (!reponse.ok) {
       enLigne = false;
@@ -140,8 +145,11 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     const faites = new Set<string>();
     const conflits: EntreeConflit[] = [];
     let toutesRepondues = true;
+    const s = seance;
     for (const op of operations) {
       const reponse = await api.envoyer(jeton, op, false);
+      // Sent operations need no record: the host ignores an op_uuid it already applied.
+      if (s !== seance) return;
       if (reponse.revoque) return perdreSession(reponse.erreur || REVOQUEE_REJEU);
       if (reponse.horsLigne) {
         enLigne = false;
@@ -189,11 +197,13 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     if (demande.base_version !== undefined) op.base_version = demande.base_version;
 
     // Older operations still waiting go first; while they cannot reach the host, this one waits behind them.
+    const s = seance;
     if (file.lire().length) await rejouer();
-    if (!jeton) return { ok: false, message: SESSION_NON_ACTIVE };
+    if (!jeton || s !== seance) return { ok: false, message: SESSION_NON_ACTIVE };
     const reponse: ReponseEnvoi = file.lire().length
       ? { ok: false, horsLigne: true }
       : await api.envoyer(jeton, op, false);
+    if (s !== seance) return { ok: false, message: SESSION_NON_ACTIVE };
 
     if (reponse.revoque) return echec(reponse);
     if (reponse.horsLigne) {
@@ -229,7 +239,9 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
         base_version: versionDe(entree.distant),
         cree_le: maintenant().toISOString(),
       };
+      const s = seance;
       const reponse = await api.envoyer(jeton, op, true);
+      if (s !== seance) return { ok: false, message: SESSION_NON_ACTIVE };
       if (reponse.revoque) return echec(reponse);
       if (reponse.horsLigne) {
         // The queued edits of this record stay, so the next replay brings the choice back.
@@ -248,6 +260,21 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     };
   }
 
+  // The 4-second cycle and "Synchroniser" share one pending run, so a host that answers slowly never
+  // piles up a backlog of cycles.
+  let cycle: Promise<void> | null = null;
+  async function tour(): Promise<void> {
+    if (!jeton || !compte) return;
+    if (file.lire().length) await rejouer();
+    else await rafraichir();
+  }
+  function synchroniser(): Promise<void> {
+    cycle ??= enSerie(tour).finally(() => {
+      cycle = null;
+    });
+    return cycle;
+  }
+
   return {
     etat: () => etat,
 
@@ -255,7 +282,9 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
       enSerie(async () => {
         const stocke = lireCle(session, CLE_JETON_SECONDAIRE);
         if (!stocke) return { ok: false };
+        const s = seance;
         const reponse = await api.lireDonnees(stocke);
+        if (s !== seance) return { ok: false };
         if (reponse.ok && estCompte(reponse.compte)) {
           jeton = stocke;
           compte = reponse.compte;
@@ -271,37 +300,30 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
         return reponse.erreur ? { ok: false, erreur: reponse.erreur } : { ok: false };
       }),
 
-    connecter: (nouveauJeton, nouveauCompte, nouvelleStructure) =>
-      enSerie(async () => {
-        ecrireCle(session, CLE_JETON_SECONDAIRE, nouveauJeton);
-        jeton = nouveauJeton;
-        compte = nouveauCompte;
-        structure = structureDepuis(nouvelleStructure);
-        tablesHote = null;
-        etiquette = undefined;
-        enLigne = true;
-        publier(true);
-        if (file.lire().length) await rejouer();
-        else await rafraichir();
-      }),
+    connecter(nouveauJeton, nouveauCompte, nouvelleStructure) {
+      // The session is installed at once; what an older session still had in flight is dropped.
+      oublier();
+      ecrireCle(session, CLE_JETON_SECONDAIRE, nouveauJeton);
+      jeton = nouveauJeton;
+      compte = nouveauCompte;
+      structure = structureDepuis(nouvelleStructure);
+      enLigne = true;
+      publier(true);
+      return enSerie(tour);
+    },
 
-    synchroniser: () =>
-      enSerie(async () => {
-        if (!jeton || !compte) return;
-        if (file.lire().length) await rejouer();
-        else await rafraichir();
-      }),
+    synchroniser,
 
     ecrire: (demande) => enSerie(() => ecrire(demande)),
 
     resoudreConflit: (entree, choix) => enSerie(() => resoudre(entree, choix)),
 
-    deconnecter: () =>
-      enSerie(async () => {
-        const ancien = jeton;
-        oublier();
-        publier(true);
-        await api.deconnexion(ancien);
-      }),
+    async deconnecter() {
+      // Not queued behind a slow exchange: logging out must take effect at once.
+      const ancien = jeton;
+      oublier();
+      publier(true);
+      await api.deconnexion(ancien);
+    },
   };
 }
