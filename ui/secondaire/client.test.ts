@@ -124,6 +124,18 @@ describe('writes', () => {
     expect(m.file()).toEqual([]);
   });
 
+  it('reports an offline write that the browser refuses to keep as not done', async () => {
+    const m = monter({ mutation: () => 'reseau' });
+    const refus = { getItem: () => null, setItem: () => { throw new DOMException('plein', 'QuotaExceededError'); }, removeItem: () => undefined };
+    const client = creerClientSecondaire(
+      { changement: () => undefined, conflits: () => undefined, sessionPerdue: () => undefined },
+      { api: creerApiWifi({ fetch: m.hote.fetch, session: null }), file: fileAttente(refus), session: null },
+    );
+    await client.connecter('jet', compte, {});
+    const r = await client.ecrire({ type: 'upsert', table: T, record: { id: 'x' } });
+    expect(r).toMatchObject({ ok: false, message: expect.stringContaining("n'a pas été enregistrée") });
+  });
+
   it('answers without a session', async () => {
     const m = monter({});
     expect(await m.client.ecrire({ type: 'delete', table: T, id: 'a' })).toEqual({ ok: false, message: 'Session Wi-Fi non active.' });
@@ -177,6 +189,12 @@ describe('start-up with a stored token', () => {
     expect(m.session.getItem(CLE_JETON_SECONDAIRE)).toBe(cas === 'accepted' ? 'stocke' : null);
     expect(m.client.etat().connecte).toBe(cas === 'accepted');
     expect(m.hote.requetes[0].entetes.Authorization).toBe('Bearer stocke');
+  });
+
+  it('takes the account the host sends with the members the screens read made safe', async () => {
+    const m = monter({ jeton: 'stocke', lecture: () => ({ json: { ok: true, compte: { identifiant: 'awa', role: 7, nom_complet: null, actif: 'oui' } } }) });
+    await m.client.reprendre();
+    expect(m.client.etat().compte).toEqual({ id: '', identifiant: 'awa', nom_complet: '', role: 'lecteur', actif: false });
   });
 
   it('does nothing without a token', async () => {

@@ -27,6 +27,8 @@ export const REVOQUEE_REJEU = 'Session révoquée ou expirée.';
 export const ECRITURE_HORS_LIGNE = 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
 export const ECRITURE_CONFLIT = 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.';
 export const ECRITURE_REFUSEE = "Action refusée par l'appareil maître.";
+export const FILE_PLEINE =
+  "Hors ligne, et le navigateur refuse de garder l'opération en attente (mémoire pleine ou navigation privée) : elle n'a pas été enregistrée.";
 export const FORCAGE_SANS_RESEAU =
   "Appareil maître injoignable : votre version locale n'a pas été envoyée. Les modifications en attente de cette fiche restent dans la file et seront renvoyées au retour du Wi-Fi.";
 
@@ -42,8 +44,18 @@ function estObjet(v: unknown): v is Enregistrement {
   return !!v && typeof v === 'object' && !Array.isArray(v);
 }
 
-function estCompte(v: unknown): v is Compte {
-  return estObjet(v) && typeof v.identifiant === 'string';
+/** The account as the host sent it, with the members the screens read made safe; null when it names no one. */
+export function compteDepuis(v: unknown): Compte | null {
+  if (!estObjet(v) || typeof v.identifiant !== 'string' || !v.identifiant) return null;
+  const texte = (x: unknown) => (typeof x === 'string' ? x : '');
+  return {
+    ...v,
+    id: texte(v.id),
+    identifiant: v.identifiant,
+    nom_complet: texte(v.nom_complet),
+    role: texte(v.role) || 'lecteur',
+    actif: v.actif === true,
+  };
 }
 
 export function creerClientSecondaire(evenements: EvenementsSecondaire, dependances: DependancesClient = {}): ClientSecondaire {
@@ -128,7 +140,7 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     enLigne = true;
     if (reponse.inchange) return publier();
     structure = structureDepuis(reponse.structure);
-    if (estCompte(reponse.compte)) compte = reponse.compte;
+    compte = compteDepuis(reponse.compte) ?? compte;
     etiquette = reponse.etiquette;
     if (reponse.tables !== undefined) tablesHote = tablesModules(reponse.tables);
     publier(true);
@@ -209,7 +221,10 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     if (reponse.horsLigne) {
       enLigne = false;
       file.ajouter(op);
+      // Reported as done only once it is really kept for the replay.
+      const gardee = file.lire().some((o) => o.op_uuid === op.op_uuid);
       publier(true);
+      if (!gardee) return { ok: false, message: FILE_PLEINE };
       return { ok: true, horsLigne: true, record: op.record, message: ECRITURE_HORS_LIGNE };
     }
     const conflit = conflitDe(op, reponse);
@@ -285,9 +300,10 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
         const s = seance;
         const reponse = await api.lireDonnees(stocke);
         if (s !== seance) return { ok: false };
-        if (reponse.ok && estCompte(reponse.compte)) {
+        const recu = compteDepuis(reponse.compte);
+        if (reponse.ok && recu) {
           jeton = stocke;
-          compte = reponse.compte;
+          compte = recu;
           structure = structureDepuis(reponse.structure);
           etiquette = reponse.etiquette;
           tablesHote = reponse.tables !== undefined ? tablesModules(reponse.tables) : null;
@@ -305,7 +321,7 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
       oublier();
       ecrireCle(session, CLE_JETON_SECONDAIRE, nouveauJeton);
       jeton = nouveauJeton;
-      compte = nouveauCompte;
+      compte = compteDepuis(nouveauCompte) ?? nouveauCompte;
       structure = structureDepuis(nouvelleStructure);
       enLigne = true;
       publier(true);
