@@ -62,6 +62,7 @@ export const SESSION_EXPIREE_LECTURE = 'Session expirée ou révoquée par le Pr
 export const SESSION_REVOQUEE_ENVOI = 'Session révoquée ou expirée.';
 export const REFUS_ROLE = 'Action refusée pour votre rôle.';
 export const CONFLIT_VERSION = 'Conflit de version.';
+export const HACHAGE_IMPOSSIBLE = "Le calcul sécurisé de vos identifiants a échoué sur cet appareil : rechargez la page et réessayez.";
 export const HORS_LIGNE_ENVOI = 'Hors ligne : opération mise en attente de synchronisation.';
 
 const DELAI_PAR_DEFAUT_MS = 15_000;
@@ -166,15 +167,21 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
 
     async login(d) {
       // Two hashes for one account run one after the other: each is a long derivation.
-      const pinHash = await hachage.hacherIdentifiant(d.pin, d.sel);
-      const mdpHash = d.motDePasse ? await hachage.hacherIdentifiant(d.motDePasse, d.sel) : '';
+      let pinHash = '';
+      let mdpHash = '';
       let nouveauSel = '';
       let nouveauPinHash = '';
       let nouveauMdpHash = '';
-      if (/^\d{6}$/.test(d.nouveauPin)) {
-        nouveauSel = hachage.nouveauSel();
-        nouveauPinHash = await hachage.hacherIdentifiant(d.nouveauPin, nouveauSel);
-        if (d.nouveauMotDePasse.length >= 6) nouveauMdpHash = await hachage.hacherIdentifiant(d.nouveauMotDePasse, nouveauSel);
+      try {
+        pinHash = await hachage.hacherIdentifiant(d.pin, d.sel);
+        if (d.motDePasse) mdpHash = await hachage.hacherIdentifiant(d.motDePasse, d.sel);
+        if (/^\d{6}$/.test(d.nouveauPin)) {
+          nouveauSel = hachage.nouveauSel();
+          nouveauPinHash = await hachage.hacherIdentifiant(d.nouveauPin, nouveauSel);
+          if (d.nouveauMotDePasse.length >= 6) nouveauMdpHash = await hachage.hacherIdentifiant(d.nouveauMotDePasse, nouveauSel);
+        }
+      } catch {
+        return { ok: false, erreur: HACHAGE_IMPOSSIBLE };
       }
       const reponse = simple(
         await echanger('/api/wifi/login', {
