@@ -18,7 +18,7 @@ function monter(options: {
   jeton?: string;
 }) {
   let tables: Record<string, Enregistrement[]> = { [T]: [{ id: 'h1', version_enregistrement: 2 }] };
-  const local = stockageMemoire(options.file ? { 'tavrim-wifi-offline-queue': JSON.stringify(options.file) } : {});
+  const local = stockageMemoire(options.file ? { 'tavrim-wifi-offline-queue': JSON.stringify(options.file.map((o) => ({ ...o, auteur: compte.identifiant }))) } : {});
   const session = stockageMemoire(options.jeton ? { [CLE_JETON_SECONDAIRE]: options.jeton } : {});
   const hote = hoteScripte((r) => {
     if (r.url.startsWith('/api/wifi/snapshot')) {
@@ -35,12 +35,12 @@ function monter(options: {
       conflits: (c) => vu.conflits.push(...c),
       sessionPerdue: (m) => vu.perdue.push(m),
     },
-    { api: creerApiWifi({ fetch: hote.fetch, session }), file: fileAttente(local), session, uuid: () => `n${++n}` },
+    { api: creerApiWifi({ fetch: hote.fetch, session }), stockageFile: local, session, uuid: () => `n${++n}` },
   );
   const mutations = () => hote.requetes.filter((r) => r.url === '/api/wifi/mutate').map((r) => (r.corps as Operation).op_uuid);
   return {
     client, vu, hote, session, mutations,
-    file: () => fileAttente(local).lire().map((o) => o.op_uuid),
+    file: () => fileAttente(local, () => compte.identifiant).lire().map((o) => o.op_uuid),
     poserTables: (t: typeof tables) => { tables = t; },
   };
 }
@@ -129,7 +129,7 @@ describe('writes', () => {
     const refus = { getItem: () => null, setItem: () => { throw new DOMException('plein', 'QuotaExceededError'); }, removeItem: () => undefined };
     const client = creerClientSecondaire(
       { changement: () => undefined, conflits: () => undefined, sessionPerdue: () => undefined },
-      { api: creerApiWifi({ fetch: m.hote.fetch, session: null }), file: fileAttente(refus), session: null },
+      { api: creerApiWifi({ fetch: m.hote.fetch, session: null }), stockageFile: refus, session: null },
     );
     await client.connecter('jet', compte, {});
     const r = await client.ecrire({ type: 'upsert', table: T, record: { id: 'x' } });

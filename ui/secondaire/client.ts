@@ -17,7 +17,7 @@ import {
 } from './contrat';
 import { fileAttente, type FileAttente } from './fileAttente';
 import { nouvelUuid } from './hachage';
-import { ecrireCle, lireCle, retirerCle, stockageSession, type Stockage } from './stockage';
+import { ecrireCle, lireCle, retirerCle, stockageLocal, stockageSession, type Stockage } from './stockage';
 import { superposer, tablesModules } from './superposition';
 
 export const SESSION_NON_ACTIVE = 'Session Wi-Fi non active.';
@@ -34,7 +34,8 @@ export const FORCAGE_SANS_RESEAU =
 
 export interface DependancesClient {
   api?: ApiWifi;
-  file?: FileAttente;
+  /** Where the offline queue lives (local storage by default). */
+  stockageFile?: Stockage | null;
   session?: Stockage | null;
   uuid?: () => string;
   maintenant?: () => Date;
@@ -61,7 +62,10 @@ export function compteDepuis(v: unknown): Compte | null {
 export function creerClientSecondaire(evenements: EvenementsSecondaire, dependances: DependancesClient = {}): ClientSecondaire {
   const session = dependances.session === undefined ? stockageSession() : dependances.session;
   const api = dependances.api ?? creerApiWifi({ session });
-  const file = dependances.file ?? fileAttente();
+  const file: FileAttente = fileAttente(
+    dependances.stockageFile === undefined ? stockageLocal() : dependances.stockageFile,
+    () => compte?.identifiant ?? null,
+  );
   const uuid = dependances.uuid ?? nouvelUuid;
   const maintenant = dependances.maintenant ?? (() => new Date());
 
