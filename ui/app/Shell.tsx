@@ -38,6 +38,8 @@ export interface ProprietesShell {
   onQuitterFormation(): void;
   onContinuerSaisie(): void;
   onQuitterSansEnregistrer(): void;
+  /** On a Secondary device, the connection banner, shown above everything else. */
+  bandeau?: ComponentChildren;
   children: ComponentChildren;
 }
 
@@ -65,6 +67,7 @@ export function Shell(p: ProprietesShell) {
 
   return (
     <div class={`tavrim-shell tavrim-largeur-${p.largeur}${p.barreRepliee ? ' tavrim-barre-repliee' : ''}`}>
+      {p.bandeau}
       {p.formation && (
         <div class="tavrim-banniere tavrim-banniere-formation" role="status">
           <span>Mode formation — Données fictives isolées</span>
