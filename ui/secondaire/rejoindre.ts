@@ -1,5 +1,8 @@
 // The join screen's rules, apart from the screen: the checks of a first access before anything is
 // hashed or sent, and the calls the screen makes to the Wi-Fi host.
+import type { ApiWifi, ReponseHote } from './api';
+
+export type { DemandeConnexion, ReponseHote } from './api';
 
 export const SIX_CHIFFRES = /^[0-9]{6}$/;
 
@@ -24,31 +27,8 @@ export function erreurPersonnalisation(p: Personnalisation): string | null {
   return null;
 }
 
-/** A host's answer as the API client gives it: `ok` true only when the host said so. */
-export interface ReponseHote {
-  ok: boolean;
-  erreur?: string;
-  [membre: string]: unknown;
-}
-
-/** A login as the API client takes it: it hashes the secrets and sends only the hashes. */
-export interface DemandeConnexion {
-  identifiant: string;
-  sel: string;
-  pin: string;
-  motDePasse: string;
-  codeInvite: string;
-  nouveauPin: string;
-  nouveauMotDePasse: string;
-  libelleAppareil: string;
-}
-
 /** The three calls the join screen makes; each resolves with the host's answer, or null when none came. */
-export interface AppelsRejoindre {
-  rejoindre(code: string, libelleAppareil: string): Promise<ReponseHote | null>;
-  sel(identifiant: string): Promise<ReponseHote | null>;
-  login(demande: DemandeConnexion): Promise<ReponseHote | null>;
-}
+export type AppelsRejoindre = Pick<ApiWifi, 'rejoindre' | 'sel' | 'login'>;
 
 export const texte = (v: unknown): string => (typeof v === 'string' ? v : '');
 export const erreurDe = (r: ReponseHote, repli: string): string => texte(r.erreur) || repli;
