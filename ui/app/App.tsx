@@ -193,12 +193,12 @@ export function App() {
     verrouiller(r === 'inactivite' ? RAISON_INACTIVITE : RAISON_ARRIERE_PLAN),
   );
 
-  // Start-up: the assistant, the Lock screen or the shell, as the accounts and this window's session say.
   // A Secondary device keeps no household data: its start-up is the detection and the host's answer
   // to the token this tab kept.
   useEffect(() => {
     if (modeSecondaire && acces.pret) setPret(true);
   }, [modeSecondaire, acces.pret]);
+  // Start-up: the assistant, the Lock screen or the shell, as the accounts and this window's session say.
   useEffect(() => {
     if (!infoHote || modeSecondaire) return;
     (async () => {
