@@ -13,6 +13,8 @@ export interface ProprietesTableauDeBord {
   libelleRole: string;
   permissions: Permissions;
   secondaire: boolean;
+  /** On a Secondary device: the last exchange with the PC went through. */
+  enLigne?: boolean;
   telephone: boolean;
   chargerExemples(): Promise<{ ok: boolean; message: string }>;
   onOuvrirModule(id: string): void;
@@ -80,6 +82,12 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
           <span>Modules intégrés</span>
           <strong>5</strong>
         </div>
+        {p.secondaire && (
+          <div class="tavrim-carte tavrim-chiffre" data-testid="carte-mode-collaborateur">
+            <span>Mode collaborateur</span>
+            <strong class="tavrim-chiffre-texte">{p.enLigne ? 'Wi-Fi synchronisé' : 'Hors ligne'}</strong>
+          </div>
+        )}
       </div>
 
       <h3>Accès rapide aux cinq modules</h3>
