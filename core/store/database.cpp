@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace domelia::store {
 
 namespace {
@@ -177,6 +179,24 @@ void Database::rollback_to_savepoint() {
   forget_all();
   exec("ROLLBACK TO ecriture");
   exec("RELEASE ecriture");
+}
+
+void Database::count_writes(const std::string& table, std::atomic<std::uint64_t>& counter) {
+  const std::string quoted_table = quoted_identifier(table);
+  const std::string function = "domelia_ecriture_" + table;  // the table's name is checked just above
+  int rc = sqlite3_create_function_v2(
+      db_, function.c_str(), 0, SQLITE_UTF8, &counter,
+      [](sqlite3_context* context, int, sqlite3_value**) {
+        static_cast<std::atomic<std::uint64_t>*>(sqlite3_user_data(context))->fetch_add(1);
+        sqlite3_result_null(context);
+      },
+      nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(db_, rc);
+  const std::pair<const char*, const char*> events[] = {{"INSERT", "ajout"}, {"UPDATE", "modification"}, {"DELETE", "suppression"}};
+  for (const auto& [event, suffix] : events) {
+    exec("CREATE TEMP TRIGGER IF NOT EXISTS " + quoted_identifier(function + "_" + suffix) + " AFTER " + event + " ON " +
+         quoted_table + " BEGIN SELECT " + function + "(); END");
+  }
 }
 
 std::string quoted_identifier(std::string_view name) {

@@ -2,6 +2,7 @@
 // A thin owner of one SQLite connection and its prepared statements. Failures throw StoreError with a
 // French sentence; the operations above catch nothing, so a failure inside a transaction rolls it back.
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -92,6 +93,12 @@ class Database {
     return *std::any_cast<T>(&slot);
   }
   void forget_all() { memo_.clear(); }
+
+  // Adds one to `counter` whenever a row of `table` is inserted, updated or deleted on this connection,
+  // whatever statement does it, a later rolled-back one included. Temporary triggers do it: they live with
+  // the connection, never in the file, and, unlike an update hook, they also see a table emptied at once
+  // (SQLite's shortcut for a DELETE without WHERE skips the hook). Call it once the table exists.
+  void count_writes(const std::string& table, std::atomic<std::uint64_t>& counter);
 
   // Copies the write-ahead log into the file and empties it; failures are left to the close.
   void checkpoint() noexcept;

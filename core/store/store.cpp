@@ -35,7 +35,11 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& file, Clock cloc
   if (!clock) clock = [] { return std::chrono::system_clock::now(); };
   auto db = std::make_unique<Database>(file);
   std::unique_ptr<Store> store(new Store(std::move(db), std::move(clock)));
-  store->write([](Database& d) { create_schema(d); });
+  auto& accounts_version = store->accounts_version_;
+  store->write([&](Database& d) {
+    create_schema(d);
+    d.count_writes("comptes", accounts_version);
+  });
   return store;
 }
 
@@ -51,6 +55,7 @@ void Store::close() {
   if (!db_) return;
   db_->checkpoint();
   db_.reset();
+  ++accounts_version_;  // nothing read before the close may be trusted after it
 }
 
 void Store::run_write(const std::function<void(Database&)>& work) {
