@@ -167,18 +167,22 @@ void Database::exec(const std::string& sql) {
   if (rc != SQLITE_OK) fail(db_, rc);
 }
 
+void Database::run(std::string_view sql) { prepare(sql).run(); }
+
 std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
 
 bool Database::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-void Database::savepoint() { exec("SAVEPOINT ecriture"); }
+bool Database::writing() const { return sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }
 
-void Database::release_savepoint() { exec("RELEASE ecriture"); }
+void Database::savepoint() { run("SAVEPOINT ecriture"); }
+
+void Database::release_savepoint() { run("RELEASE ecriture"); }
 
 void Database::rollback_to_savepoint() {
   forget_all();
-  exec("ROLLBACK TO ecriture");
-  exec("RELEASE ecriture");
+  run("ROLLBACK TO ecriture");
+  run("RELEASE ecriture");
 }
 
 void Database::count_writes(const std::string& table, std::atomic<std::uint64_t>& counter) {

@@ -69,8 +69,12 @@ class Database {
   // The statement for this text, prepared once per connection and kept: the write path runs the same
   // few statements on every call. A text already in use (a nested query) gets a statement of its own.
   Statement prepare(std::string_view sql);
+  // Runs one statement without an answer (BEGIN, COMMIT, a savepoint...) from the kept ones: these run
+  // at every write, and parsing them each time showed up in the write path's profile.
+  void run(std::string_view sql);
   std::int64_t changes() const;
   bool in_transaction() const;
+  bool writing() const;  // the open transaction holds the write lock
   sqlite3* handle() { return db_; }
 
   // Savepoints let one write among several in a transaction be undone alone.
