@@ -49,6 +49,8 @@ describe('first run', () => {
     await page.getByLabel('Nom de votre structure').fill('Famille Diop');
     await page.getByLabel('Nom complet du signataire').fill('Fatou Diop');
     await page.getByLabel('Fonction du signataire').fill('');
+    // The draft is written after the screen renders: closing before that would lose the last field.
+    await page.waitForFunction(() => localStorage.getItem('tavrim-assistant-draft-v1')?.includes('"signataireFonction":""'));
     const brouillon = await page.evaluate(() => localStorage.getItem('tavrim-assistant-draft-v1'));
     expect(brouillon).not.toContain(OWNER.pin);
     await page.close();

@@ -39,19 +39,42 @@ Actor actor_from(json account) {
 }
 }  // namespace
 
-Result<Actor> Gate::actor_of(const std::string& session) const {
+Gate::SharedActor Gate::known_actor(const std::string& compte_id) const {
+  const auto version = store_.accounts_version();
+  std::lock_guard lock(known_mutex_);
+  if (known_.version != version) return nullptr;
+  auto it = known_.by_account.find(compte_id);
+  return it == known_.by_account.end() ? nullptr : it->second;
+}
+
+void Gate::remember_actor(const std::string& compte_id, std::uint64_t version, const SharedActor& actor) const {
+  std::lock_guard lock(known_mutex_);
+  if (version < known_.version) return;  // read before a later change another caller already saw
+  if (version != known_.version) known_ = KnownActors{version, {}};
+  known_.by_account[compte_id] = actor;
+}
+
+Result<Gate::SharedActor> Gate::actor_of(const std::string& session) const {
   auto compte_id = sessions_.account_of(session);
-  if (!compte_id) return Result<Actor>::locked(kLockedMessage);
-  auto account = store_.read([&](store::Database& db) { return comptes::read_account(db, *compte_id); });
+  if (!compte_id) return Result<SharedActor>::locked(kLockedMessage);
+  if (auto known = known_actor(*compte_id)) return Result<SharedActor>::success(std::move(known));
+  // The version is taken in the same read as the account, so it is the version of what was read.
+  std::uint64_t version = 0;
+  auto account = store_.read([&](store::Database& db) {
+    version = store_.accounts_version();
+    return comptes::read_account(db, *compte_id);
+  });
   if (!account) {
     sessions_.close(session);
-    return Result<Actor>::locked(kLockedMessage);
+    return Result<SharedActor>::locked(kLockedMessage);
   }
   if (!comptes::is_active(*account)) {
     sessions_.close(session);
-    return Result<Actor>::locked("Ce compte a été révoqué par le Propriétaire.");
+    return Result<SharedActor>::locked("Ce compte a été révoqué par le Propriétaire.");
   }
-  return Result<Actor>::success(actor_from(std::move(*account)));
+  auto actor = std::make_shared<const Actor>(actor_from(std::move(*account)));
+  remember_actor(*compte_id, version, actor);
+  return Result<SharedActor>::success(std::move(actor));
 }
 
 Result<Actor> Gate::device_actor(const std::string& identifiant) const {
@@ -62,12 +85,18 @@ Result<Actor> Gate::device_actor(const std::string& identifiant) const {
   return Result<Actor>::success(actor_from(std::move(*account)));
 }
 
-Result<Actor> Gate::authorise(const Requirement& requirement, const std::string& session) const {
+Result<Gate::SharedActor> Gate::authorised(const Requirement& requirement, const std::string& session) const {
   auto found = actor_of(session);
   if (!found) return found;
-  if (requirement.permission && !found.value.permissions.has(*requirement.permission))
-    return Result<Actor>::failure(roles::refusal(requirement.refusal_key));
+  if (requirement.permission && !found.value->permissions.has(*requirement.permission))
+    return Result<SharedActor>::failure(roles::refusal(requirement.refusal_key));
   return found;
+}
+
+Result<Actor> Gate::authorise(const Requirement& requirement, const std::string& session) const {
+  auto found = authorised(requirement, session);
+  if (!found) return Result<Actor>::from_failure(found);
+  return Result<Actor>::success(*found.value);
 }
 
 CommandResult Gate::run(const std::string& name, const json& args, const std::string& session) const {
@@ -75,14 +104,14 @@ CommandResult Gate::run(const std::string& name, const json& args, const std::st
   if (it == commands_.end()) return CommandResult::failure("Commande inconnue : " + name + ".");
   const Requirement& requirement = it->second.requirement;
   try {
-    std::optional<Actor> actor;
+    SharedActor actor;
     if (requirement.session) {
-      auto found = authorise(requirement, session);
+      auto found = authorised(requirement, session);
       if (!found) return CommandResult::from_failure(found);
       actor = std::move(found.value);
     }
     if (!args.is_object()) return CommandResult::failure("Les arguments de la commande doivent être un objet.");
-    return it->second.command(Call{args, session, actor ? &*actor : nullptr});
+    return it->second.command(Call{args, session, actor.get()});
   } catch (const store::StoreError& e) {
     // The transaction that threw has rolled back; its message is already a sentence for the user.
     return CommandResult::failure(e.what());

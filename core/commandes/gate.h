@@ -1,11 +1,13 @@
 #pragma once
 // The one way into the core. Every command is registered here with what it needs (nothing, an unlocked
-// session, or a permission of the session's role); the gate checks that before the command runs, reads
-// the acting account afresh from the store, and turns every failure, thrown ones included, into one
+// session, or a permission of the session's role); the gate checks that before the command runs, with the
+// acting account as the store holds it now, and turns every failure, thrown ones included, into one
 // French sentence. The loopback bridge only hands over the name, the arguments and the session header.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,10 +88,23 @@ class Gate {
     Requirement requirement;
     Command command;
   };
-  Result<Actor> actor_of(const std::string& session) const;
+  using SharedActor = std::shared_ptr<const Actor>;
+  Result<SharedActor> actor_of(const std::string& session) const;
+  Result<SharedActor> authorised(const Requirement& requirement, const std::string& session) const;
+
+  // The acting accounts already read, valid while the store's accounts version is `version`: any write
+  // to the accounts (revoke, role change, restore, set-up, Wi-Fi intake) moves it and empties this.
+  struct KnownActors {
+    std::uint64_t version = 0;
+    std::map<std::string, SharedActor> by_account;
+  };
+  SharedActor known_actor(const std::string& compte_id) const;
+  void remember_actor(const std::string& compte_id, std::uint64_t version, const SharedActor& actor) const;
 
   store::Store& store_;
   mutable comptes::Sessions sessions_;
+  mutable std::mutex known_mutex_;
+  mutable KnownActors known_;
   std::map<std::string, Entry> commands_;
   std::unique_ptr<partage::Controleur> partage_;
 };

@@ -163,6 +163,66 @@ TEST_F(Sessions, SessionLivesUntilLockedAndOnlyWhileTheAccountIsActive) {
   EXPECT_EQ(locked.error, commandes::kLockedMessage);
 }
 
+// The gate keeps the acting account between commands: whatever changes an account, the very next command
+// acts with the new state, never the one kept.
+TEST_F(Sessions, AnAccountChangedBetweenTwoCommandsActsAtOnceWithItsNewState) {
+  const std::string owner = create_owner();
+  add_collaborator("awa", "gestionnaire", true, "222222");
+  auto unlock = [&] { return run("deverrouiller", {{"identifiant", "awa"}, {"pin", "222222"}}).value.value("session", ""); };
+  std::string awa = unlock();
+  auto save = [&] { return run("enregistrer", {{"table", "menus_repas"}, {"enregistrement", {{"plat_principal", "Ndolé"}}}}, awa); };
+  auto save_and_delete = [&] {
+    auto saved = save();
+    EXPECT_TRUE(saved.ok) << saved.error;
+    return run("supprimer", {{"table", "menus_repas"}, {"ids", {saved.value.value("id", "")}}}, awa);
+  };
+  auto set_role = [&](store::Database& db, const std::string& role) {
+    auto account = *comptes::read_account(db, "c-awa");
+    account["role"] = role;
+    comptes::write_account(db, account);
+  };
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(save_and_delete().ok);
+
+  // A role changed in place.
+  t.store->write([&](store::Database& db) { set_role(db, "operateur"); });
+  EXPECT_EQ(save_and_delete().error, "Votre rôle ne permet pas la suppression d'enregistrements.");
+
+  // A restore that empties the accounts table at once and writes it again, Awa now a reader.
+  t.store->write([&](store::Database& db) {
+    auto accounts = comptes::read_accounts(db);
+    db.exec("DELETE FROM comptes");
+    for (auto& account : accounts) {
+      if (account["id"] == "c-awa") account["role"] = "lecteur";
+      comptes::write_account(db, account);
+    }
+  });
+  EXPECT_EQ(save().error, "Rôle Lecteur : enregistrement refusé (lecture seule).");
+
+  // Changes that were undone leave the account as it was.
+  t.store->write([&](store::Database& db) { set_role(db, "gestionnaire"); });
+  EXPECT_THROW(t.store->write([&](store::Database& db) {
+    set_role(db, "lecteur");
+    throw store::StoreError("annulé");
+  }),
+               store::StoreError);
+  EXPECT_TRUE(save_and_delete().ok);
+
+  // Revoked through the Team screen, then given back: the old session is gone for good.
+  ASSERT_TRUE(run("revoquer_collaborateur", {{"id", "c-awa"}}, owner).ok);
+  auto revoked = save();
+  EXPECT_EQ(revoked.error, "Ce compte a été révoqué par le Propriétaire.");
+  EXPECT_TRUE(revoked.verrouille);
+  ASSERT_TRUE(run("reactiver_collaborateur", {{"id", "c-awa"}}, owner).ok);
+  EXPECT_EQ(save().error, commandes::kLockedMessage);
+  awa = unlock();
+  EXPECT_TRUE(save_and_delete().ok);
+
+  // The account removed: its session ends.
+  t.store->write([](store::Database& db) { db.exec("DELETE FROM comptes WHERE id = 'c-awa'"); });
+  EXPECT_EQ(save().error, commandes::kLockedMessage);
+  EXPECT_TRUE(run("session_courante", json::object(), owner).ok);
+}
+
 TEST_F(Sessions, PublicAccountsCarryNoSecret) {
   create_owner();
   add_collaborator("awa", "lecteur", false, "222222");

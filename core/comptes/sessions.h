@@ -1,6 +1,6 @@
 #pragma once
 // Open sessions of the principal installation, in memory only: a restart of the program locks every
-// window. A session names an account by its `id`; the account itself is read again at every command,
+// window. A session names an account by its `id`; the account is checked again at every command,
 // so a revoked account loses its sessions at once.
 #include <cstddef>
 #include <deque>

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace domelia::store {
 
 namespace {
@@ -165,18 +167,40 @@ void Database::exec(const std::string& sql) {
   if (rc != SQLITE_OK) fail(db_, rc);
 }
 
+void Database::run(std::string_view sql) { prepare(sql).run(); }
+
 std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
 
 bool Database::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-void Database::savepoint() { exec("SAVEPOINT ecriture"); }
+bool Database::writing() const { return sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }
 
-void Database::release_savepoint() { exec("RELEASE ecriture"); }
+void Database::savepoint() { run("SAVEPOINT ecriture"); }
+
+void Database::release_savepoint() { run("RELEASE ecriture"); }
 
 void Database::rollback_to_savepoint() {
   forget_all();
-  exec("ROLLBACK TO ecriture");
-  exec("RELEASE ecriture");
+  run("ROLLBACK TO ecriture");
+  run("RELEASE ecriture");
+}
+
+void Database::count_writes(const std::string& table, std::atomic<std::uint64_t>& counter) {
+  const std::string quoted_table = quoted_identifier(table);
+  const std::string function = "domelia_ecriture_" + table;  // the table's name is checked just above
+  int rc = sqlite3_create_function_v2(
+      db_, function.c_str(), 0, SQLITE_UTF8, &counter,
+      [](sqlite3_context* context, int, sqlite3_value**) {
+        static_cast<std::atomic<std::uint64_t>*>(sqlite3_user_data(context))->fetch_add(1);
+        sqlite3_result_null(context);
+      },
+      nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(db_, rc);
+  const std::pair<const char*, const char*> events[] = {{"INSERT", "ajout"}, {"UPDATE", "modification"}, {"DELETE", "suppression"}};
+  for (const auto& [event, suffix] : events) {
+    exec("CREATE TEMP TRIGGER IF NOT EXISTS " + quoted_identifier(function + "_" + suffix) + " AFTER " + event + " ON " +
+         quoted_table + " BEGIN SELECT " + function + "(); END");
+  }
 }
 
 std::string quoted_identifier(std::string_view name) {

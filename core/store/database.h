@@ -2,6 +2,7 @@
 // A thin owner of one SQLite connection and its prepared statements. Failures throw StoreError with a
 // French sentence; the operations above catch nothing, so a failure inside a transaction rolls it back.
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -68,8 +69,12 @@ class Database {
   // The statement for this text, prepared once per connection and kept: the write path runs the same
   // few statements on every call. A text already in use (a nested query) gets a statement of its own.
   Statement prepare(std::string_view sql);
+  // Runs one statement without an answer (BEGIN, COMMIT, a savepoint...) from the kept ones: these run
+  // at every write, and parsing them each time showed up in the write path's profile.
+  void run(std::string_view sql);
   std::int64_t changes() const;
   bool in_transaction() const;
+  bool writing() const;  // the open transaction holds the write lock
   sqlite3* handle() { return db_; }
 
   // Savepoints let one write among several in a transaction be undone alone.
@@ -92,6 +97,12 @@ class Database {
     return *std::any_cast<T>(&slot);
   }
   void forget_all() { memo_.clear(); }
+
+  // Adds one to `counter` whenever a row of `table` is inserted, updated or deleted on this connection,
+  // whatever statement does it, a later rolled-back one included. Temporary triggers do it: they live with
+  // the connection, never in the file, and, unlike an update hook, they also see a table emptied at once
+  // (SQLite's shortcut for a DELETE without WHERE skips the hook). Call it once the table exists.
+  void count_writes(const std::string& table, std::atomic<std::uint64_t>& counter);
 
   // Copies the write-ahead log into the file and empties it; failures are left to the close.
   void checkpoint() noexcept;

@@ -186,3 +186,32 @@ TEST_F(Records, AFailurePartWayLeavesNothingWritten) {
     EXPECT_EQ(tombstones(), tombstones_before) << name;
   }
 }
+
+// What the gate relies on to keep the acting account between commands: the accounts version moves with
+// every kind of write to `comptes` (an emptying DELETE and a reopened file included) and stays put for the
+// module writes, so an ordinary save does not throw the kept account away.
+TEST_F(Records, AccountsVersionMovesWithEveryWriteToTheAccountsAndOnlyThen) {
+  const std::vector<std::pair<std::string, std::string>> writes = {
+      {"insert", "INSERT INTO comptes (id, donnees) VALUES ('a', '{}'), ('b', '{}')"},
+      {"replace", "INSERT OR REPLACE INTO comptes (id, donnees) VALUES ('a', '{\"actif\":false}')"},
+      {"update", "UPDATE comptes SET role = 'lecteur' WHERE id = 'b'"},
+      {"delete one", "DELETE FROM comptes WHERE id = 'a'"},
+      {"empty the table", "DELETE FROM comptes"},
+  };
+  for (const auto& [name, sql] : writes) {
+    const auto before = t.store->accounts_version();
+    t.store->write([&](store::Database& db) { db.exec(sql); });
+    EXPECT_GT(t.store->accounts_version(), before) << name;
+  }
+  const auto before = t.store->accounts_version();
+  auto saved = save({{"designation", "Riz"}});
+  store::delete_records(*t.store, kTable, {saved["id"].get<std::string>()}, "awa");
+  t.store->write([](store::Database& db) { db.exec("DELETE FROM comptes WHERE id = 'absent'"); });
+  EXPECT_EQ(t.store->accounts_version(), before);
+
+  t.store->close();
+  EXPECT_GT(t.store->accounts_version(), before);
+  t.reopen();
+  t.store->write([&](store::Database& db) { db.exec(writes[0].second); });
+  EXPECT_GT(t.store->accounts_version(), 0u);
+}

@@ -13,21 +13,32 @@ constexpr std::size_t kGroupLimit = 256;
 
 }  // namespace
 
-Store::Transaction::Transaction(Database& db, const char* begin) : db_(db) { db_.exec(begin); }
+Store::Transaction::Transaction(Database& db, const char* begin) : db_(db) { db_.run(begin); }
 
 Store::Transaction::~Transaction() {
-  if (open_ && db_.in_transaction()) {
+  if (!open_) return;
+  // A transaction that only read has nothing to undo: ending it keeps the facts the write path remembers
+  // about the file, which a read does not change.
+  if (db_.in_transaction() && !db_.writing()) {
     try {
-      db_.exec("ROLLBACK");
+      db_.run("COMMIT");
+      return;
+    } catch (...) {
+      // Ended below as any other transaction.
+    }
+  }
+  if (db_.in_transaction()) {
+    try {
+      db_.run("ROLLBACK");
     } catch (...) {
       // Nothing more can be done here; SQLite rolls back on its own when a commit could not happen.
     }
   }
-  if (open_) db_.forget_all();
+  db_.forget_all();
 }
 
 void Store::Transaction::commit() {
-  db_.exec("COMMIT");
+  db_.run("COMMIT");
   open_ = false;
 }
 
@@ -35,7 +46,11 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& file, Clock cloc
   if (!clock) clock = [] { return std::chrono::system_clock::now(); };
   auto db = std::make_unique<Database>(file);
   std::unique_ptr<Store> store(new Store(std::move(db), std::move(clock)));
-  store->write([](Database& d) { create_schema(d); });
+  auto& accounts_version = store->accounts_version_;
+  store->write([&](Database& d) {
+    create_schema(d);
+    d.count_writes("comptes", accounts_version);
+  });
   return store;
 }
 
@@ -51,6 +66,7 @@ void Store::close() {
   if (!db_) return;
   db_->checkpoint();
   db_.reset();
+  ++accounts_version_;  // nothing read before the close may be trusted after it
 }
 
 void Store::run_write(const std::function<void(Database&)>& work) {

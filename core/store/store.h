@@ -61,6 +61,11 @@ class Store {
   // same data (the Wi-Fi snapshot is not rebuilt when nothing changed).
   std::uint64_t write_count() const { return writes_.load(); }
 
+  // Moves whenever the accounts table may have changed: a row of `comptes` inserted, updated or deleted by
+  // any write of this store, whoever makes it (a write later undone included), and at close. What was
+  // read from `comptes` together with this number, in one read, is still true while it stays the same.
+  std::uint64_t accounts_version() const { return accounts_version_.load(); }
+
   // Waits for the write under way, folds the write-ahead log into the file and closes it. Later
   // operations fail with a French sentence. For the program's stop; calling it twice is harmless.
   void close();
@@ -98,6 +103,7 @@ class Store {
   std::deque<PendingWrite*> queue_;
   bool committing_ = false;
   std::atomic<std::uint64_t> writes_{0};
+  std::atomic<std::uint64_t> accounts_version_{0};
 };
 
 }  // namespace domelia::store
