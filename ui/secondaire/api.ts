@@ -64,6 +64,25 @@ export const HORS_LIGNE_ENVOI = 'Hors ligne : opération mise en attente de sync
 
 const DELAI_PAR_DEFAUT_MS = 15_000;
 
+/**
+ * A request to the page's own origin, never cached, given up after `delaiMs`: a phone whose Wi-Fi
+ * vanished would otherwise wait for the system's own connection timeout. Rejects when no answer came.
+ */
+export async function requeteAvecDelai(
+  appeler: typeof fetch,
+  chemin: string,
+  delaiMs: number,
+  init: RequestInit = {},
+): Promise<Response> {
+  const arret = new AbortController();
+  const minuterie = setTimeout(() => arret.abort(), delaiMs);
+  try {
+    return await appeler(chemin, { ...init, cache: 'no-store', credentials: 'same-origin', signal: arret.signal });
+  } finally {
+    clearTimeout(minuterie);
+  }
+}
+
 /** How the device names itself to the host, from the browser's user agent. */
 export function libelleAppareil(userAgent: string): string {
   if (/android/i.test(userAgent)) return 'Téléphone / Tablette Android';
@@ -105,16 +124,11 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
     const entetes: Record<string, string> = { Accept: 'application/json' };
     if (options.corps !== undefined) entetes['Content-Type'] = 'application/json';
     if (options.jeton) entetes.Authorization = `Bearer ${options.jeton}`;
-    const arret = new AbortController();
-    const minuterie = setTimeout(() => arret.abort(), delaiMs);
     try {
-      const reponse = await appeler(chemin, {
+      const reponse = await requeteAvecDelai(appeler, chemin, delaiMs, {
         method: options.methode ?? 'GET',
         headers: entetes,
         body: options.corps === undefined ? undefined : JSON.stringify(options.corps),
-        cache: 'no-store',
-        credentials: 'same-origin',
-        signal: arret.signal,
       });
       let corps: Record<string, unknown> | null = null;
       try {
@@ -126,8 +140,6 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
       return { statut: reponse.status, corps };
     } catch {
       return null;
-    } finally {
-      clearTimeout(minuterie);
     }
   }
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Enregistrement } from '../core/catalogue';
 import type { EntreeConflit } from '../sync/conflits';
 import { creerApiWifi } from './api';
-import { compterRecues, creerClientSecondaire } from './client';
+import { creerClientSecondaire } from './client';
 import { CLE_JETON_SECONDAIRE, type EtatSecondaire, type Operation } from './contrat';
 import { hoteScripte, stockageMemoire, type ReponseScriptee, type RequeteVue } from './essais';
 import { fileAttente } from './fileAttente';
@@ -107,7 +107,6 @@ describe('writes', () => {
     await m.client.ecrire({ type: 'upsert', table: T, record: { id: 'x', op_uuid: 'mien' } });
     expect(m.client.etat()).toMatchObject({ enLigne: false, enAttente: 1 });
     expect(m.client.etat().tables?.[T].map((e) => e.id)).toEqual(['x', 'h1']);
-    expect(compterRecues(m.client.etat().tables).module1).toBe(2);
     expect(m.file()).toEqual(['mien']);
   });
 

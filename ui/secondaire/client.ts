@@ -3,7 +3,6 @@
 // or the received tables run one at a time, so the 4-second cycle and a user's write never interleave
 // and queued operations always reach the host in the order they were made.
 import type { Enregistrement } from '../core/catalogue';
-import { CATALOGUE } from '../core/catalogue';
 import { structureDepuis } from '../lib/montant';
 import type { Compte } from '../security/session';
 import { versionDe, type EntreeConflit } from '../sync/conflits';
@@ -305,11 +304,4 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
         await api.deconnexion(ancien);
       }),
   };
-}
-
-/** Non-training records per module id, counted in the received tables. */
-export function compterRecues(tables: Record<string, Enregistrement[]> | null): Record<string, number> {
-  return Object.fromEntries(
-    CATALOGUE.map((m) => [m.id, (tables?.[m.table] ?? []).filter((e) => e.est_formation !== true).length]),
-  );
 }
