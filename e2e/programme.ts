@@ -86,7 +86,8 @@ export async function demarrerProgramme(
   };
 }
 
-export async function lancerChromium(): Promise<Browser> {
+/** A headless Chromium; `args` adds switches (a phone's name resolution, for example). */
+export async function lancerChromium(args: string[] = []): Promise<Browser> {
   const executable = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
   return chromium.launch({
     executablePath: executable,
@@ -99,6 +100,7 @@ export async function lancerChromium(): Promise<Browser> {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...args,
     ],
   });
 }

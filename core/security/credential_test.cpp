@@ -1,27 +1,34 @@
 #include "core/security/credential.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/security/hex.h"
 #include "core/security/sha256.h"
 
 using namespace domelia::security;
+using nlohmann::json;
 
-// Expected values computed with Python's hashlib.pbkdf2_hmac("sha256", secret, bytes.fromhex(salt), 600000).
-TEST(Credential, MatchesAnIndependentPbkdf2) {
-  struct Case {
-    const char *secret, *salt, *hash;
-  } cases[] = {
-      {"123456", "00112233445566778899aabbccddeeff", "b6579bd51794353d1c7e3ddad2e44147ca2e049455c4813a62acc57c100565ec"},
-      // Leading zeros in the PIN and in the digest: both kept.
-      {"000143", "a1b2c3d4e5f60718293a4b5c6d7e8f90", "00a1fa7b7b8cafa792544e2206c50e55f591058011dbf8495049958164f2f715"},
-      // A password hashed as its UTF-8 bytes, spaces and accents untouched; an upper-case salt reads the same.
-      {"Mot de passe élève", "0F1E2D3C4B5A69788796A5B4C3D2E1F0", "8fd5aa4527f08bc396b94b13c00085fa6f44d4a04c3d23a1fc5a0f4ea95aad99"},
-  };
-  for (const auto& c : cases) {
-    auto hash = credential_hash(c.secret, c.salt);
+namespace {
+
+// The vectors the phone's hashing is tested with too (values from Python's hashlib.pbkdf2_hmac).
+json read_vectors() {
+  std::ifstream in(std::string(DOMELIA_SOURCE_DIR) + "/catalogue/vecteurs_identifiants.json");
+  return json::parse(in);
+}
+
+}  // namespace
+
+TEST(Credential, MatchesTheSharedVectors) {
+  const json vectors = read_vectors();
+  ASSERT_FALSE(vectors.at("hachages").empty());
+  for (const auto& c : vectors.at("hachages")) {
+    auto hash = credential_hash(c.at("secret").get<std::string>(), c.at("sel_hex").get<std::string>(),
+                                c.at("iterations").get<unsigned>());
     ASSERT_TRUE(hash.ok) << hash.error;
-    EXPECT_EQ(hash.value, c.hash) << c.secret;
+    EXPECT_EQ(hash.value, c.at("hash").get<std::string>()) << c.at("note").get<std::string>();
   }
 }
 
@@ -36,10 +43,11 @@ TEST(Credential, SamePinOnTwoAccountsGivesTwoHashes) {
 }
 
 TEST(Credential, UnreadableSaltIsRefusedNotHashed) {
-  for (const char* salt : {"", "abc", "zz112233445566778899aabbccddeeff"}) {
-    auto hash = credential_hash("123456", salt, 1);
+  const json vectors = read_vectors();
+  for (const auto& salt : vectors.at("sels_refuses")) {
+    auto hash = credential_hash("123456", salt.get<std::string>(), 1);
     EXPECT_FALSE(hash.ok) << salt;
-    EXPECT_EQ(hash.error, "Sel du compte illisible.");
+    EXPECT_EQ(hash.error, vectors.at("message_sel_refuse").get<std::string>());
   }
 }
 

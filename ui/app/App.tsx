@@ -35,6 +35,12 @@ import { EcranParametres, type Resultat } from './parametres/EcranParametres';
 import { EcranAide } from '../training/EcranAide';
 import { EcranAPropos } from '../training/EcranAPropos';
 import { messageEffaces, messageGeneres } from './parametres/profil';
+import { creerClientSecondaire } from '../secondaire/client';
+import { FaceRejoindre } from '../secondaire/FaceRejoindre';
+import { magasinAppareil } from '../secondaire/formation';
+import { sourceSecondaire } from '../secondaire/source';
+import { useSessionSecondaire } from '../secondaire/useSessionSecondaire';
+import { useAccesSecondaire, useDetectionSecondaire } from '../secondaire/useSecondaire';
 import './shell.css';
 
 const local = <T,>(commande: string, args: Record<string, unknown> = {}) => invoquer<T>(commande, args, 'local');
@@ -50,10 +56,23 @@ async function resultat<T>(commande: Promise<T>, message: (v: T) => string): Pro
 }
 
 export function App() {
-  const source: SourceDonnees = useMemo(() => sourcePrincipale(), []);
+  // Whether this page is a Secondary device is known before anything else starts.
+  const infoHote = useDetectionSecondaire();
+  const modeSecondaire = infoHote?.estSecondaire === true;
+  const wifi = useSessionSecondaire(modeSecondaire, creerClientSecondaire, {
+    onConflits: () => undefined,
+    onSessionPerdue: (message) => acces.sessionPerdue(message),
+  });
+  const acces = useAccesSecondaire(wifi, { onOuverture: (c) => accueillir(c.id) });
+  const principale = useMemo(() => sourcePrincipale(), []);
+  const sourceWifi = useMemo(
+    () => (wifi.client ? sourceSecondaire(wifi.client, magasinAppareil()) : null),
+    [wifi.client],
+  );
+  const source: SourceDonnees = sourceWifi ?? principale;
   const sourceFormation = useMemo(() => sourceFormationPrincipale(), []);
   const [pret, setPret] = useState(false);
-  const [structure, setStructure] = useState<ProfilStructure>(structureParDefaut);
+  const [structureLocale, setStructure] = useState<ProfilStructure>(structureParDefaut);
   // Pending conflicts, oldest first: in memory only, the next import of the same package brings them back.
   const [conflits, setConflits] = useState<EntreeConflit[]>([]);
   const [messageEquipe, setMessageEquipe] = useState('');
@@ -61,11 +80,14 @@ export function App() {
   // Unknown (null) until the core answered: the dashboard offers samples only over a store known empty.
   const [compteurs, setCompteurs] = useState<Record<string, number> | null>(null);
   // The account of this window (none before set-up), every account for the Lock screen, and the lock.
-  const [compte, setCompte] = useState<Compte | null>(null);
+  const [compteLocal, setCompte] = useState<Compte | null>(null);
   const [comptes, setComptes] = useState<Compte[]>([]);
   const [verrouille, setVerrouille] = useState(false);
   const [raisonVerrou, setRaisonVerrou] = useState('');
   const ouvert = useRef(false);
+  // On a Secondary device the account and the structure are the Wi-Fi host's.
+  const compte = modeSecondaire ? acces.compte : compteLocal;
+  const structure = modeSecondaire && wifi.etat ? wifi.etat.structure : structureLocale;
   const horlogeActivite = useRef(Date.now());
   const [ecran, setEcran] = useState<IdEcran>('accueil');
   const [moduleSelectionne, setModuleSelectionne] = useState('module1');
@@ -130,17 +152,22 @@ export function App() {
     }
     setCompteurs(null);
     await compterMaintenant();
-    pile.current = [];
-    setTheme(lireTheme(c.id));
+    accueillir(c.id);
     setCompte(c);
+    setRaisonVerrou('');
+    setVerrouille(false);
+    ouvert.current = true;
+  };
+
+  // Every opening of a session lands on the dashboard with an empty Back stack, in the account's theme.
+  const accueillir = (idCompte?: string) => {
+    pile.current = [];
+    setTheme(lireTheme(idCompte));
     setFormulaireModifie(false);
     setVueModule('liste');
     setNavigationEnAttente(null);
     setEcran('accueil');
     fermerPanneaux();
-    setRaisonVerrou('');
-    setVerrouille(false);
-    ouvert.current = true;
   };
 
   const verrouiller = (raison: string) => {
@@ -162,12 +189,18 @@ export function App() {
     return () => quandSessionPerdue(null);
   }, []);
 
-  useVerrouAutomatique(compte !== null && !verrouille && pret, horlogeActivite, (r) =>
+  useVerrouAutomatique(compte !== null && !verrouille && pret && !modeSecondaire, horlogeActivite, (r) =>
     verrouiller(r === 'inactivite' ? RAISON_INACTIVITE : RAISON_ARRIERE_PLAN),
   );
 
   // Start-up: the assistant, the Lock screen or the shell, as the accounts and this window's session say.
+  // A Secondary device keeps no household data: its start-up is the detection and the host's answer
+  // to the token this tab kept.
   useEffect(() => {
+    if (modeSecondaire && acces.pret) setPret(true);
+  }, [modeSecondaire, acces.pret]);
+  useEffect(() => {
+    if (!infoHote || modeSecondaire) return;
     (async () => {
       if (!pontPresent()) {
         setComptes([]);
@@ -197,7 +230,7 @@ export function App() {
       }
       setPret(true);
     })();
-  }, []);
+  }, [infoHote]);
 
   // Applied with the drawing, so that an account never shows for a moment in another's theme.
   useLayoutEffect(() => appliquerTheme(theme, idCompte), [theme, idCompte]);
@@ -308,6 +341,8 @@ export function App() {
     await ouvrirSession(o.compte);
   };
 
+  if (modeSecondaire && compte === null) return <FaceRejoindre info={infoHote} acces={acces} />;
+
   if (compte === null)
     return (
       <div class="tavrim-shell">
@@ -357,7 +392,7 @@ export function App() {
       permissions={permissions}
       secondaire={source.secondaire}
       identifiant={compte.identifiant}
-      onVerrouiller={() => verrouiller(RAISON_MANUELLE)}
+      onVerrouiller={() => (modeSecondaire ? void acces.deconnecter() : verrouiller(RAISON_MANUELLE))}
       theme={theme}
       formation={formation}
       panneauModules={panneauModules}

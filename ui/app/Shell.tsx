@@ -56,6 +56,10 @@ export function Shell(p: ProprietesShell) {
       <span>{libelle}</span>
     </button>
   );
+  // On a Secondary device the padlock ends the Wi-Fi session instead of locking.
+  const verrou = p.secondaire
+    ? { bouton: 'Déconnecter la session Wi-Fi', infobulle: 'Déconnexion', menu: 'Déconnexion Wi-Fi', court: 'Déconnexion Wi-Fi' }
+    : { bouton: 'Verrouiller la session', infobulle: 'Verrouiller', menu: 'Verrouiller la session', court: 'Verrouiller' };
   const entreeTheme = () =>
     entree(p.theme === 'clair' ? 'Mode sombre' : 'Mode clair', p.onBasculerTheme, p.theme === 'clair' ? 'mode-sombre' : 'mode-clair');
   const barreInferieureVisible =
@@ -134,8 +138,8 @@ export function Shell(p: ProprietesShell) {
           <button
             type="button"
             class="tavrim-bouton-icone"
-            aria-label="Verrouiller la session"
-            title={`Verrouiller (${p.identifiant})`}
+            aria-label={verrou.bouton}
+            title={`${verrou.infobulle} (${p.identifiant})`}
             onClick={p.onVerrouiller}
           >
             <Icone nom="cadenas" taille={20} />
@@ -165,7 +169,7 @@ export function Shell(p: ProprietesShell) {
           <section>
             <h2>Session &amp; Affichage</h2>
             {entreeTheme()}
-            {entree('Verrouiller la session', p.onVerrouiller, 'cadenas')}
+            {entree(verrou.menu, p.onVerrouiller, 'cadenas')}
           </section>
         </nav>
       )}
@@ -245,7 +249,7 @@ export function Shell(p: ProprietesShell) {
           <section>
             <h2>Affichage &amp; Session</h2>
             {entreeTheme()}
-            {entree('Verrouiller', p.onVerrouiller, 'cadenas')}
+            {entree(verrou.court, p.onVerrouiller, 'cadenas')}
           </section>
         </nav>
       )}

@@ -18,3 +18,15 @@ export function ongletVoisin(onglets: readonly string[], courant: string, touche
       return undefined;
   }
 }
+
+/** The attributes of one tab button: only the chosen tab is in the Tab order, arrows reach the rest. */
+export function attributsOnglet(id: string, choisi: boolean, panneau: string) {
+  return {
+    type: 'button' as const,
+    role: 'tab' as const,
+    id,
+    'aria-selected': choisi,
+    'aria-controls': panneau,
+    tabIndex: choisi ? 0 : -1,
+  };
+}

@@ -4,7 +4,7 @@ import { useRef, useState } from 'preact/hooks';
 import type { DefinitionModule } from '../core/catalogue';
 import { Icone } from '../lib/icones';
 import { IDENTITE_APPLICATION, IDENTITE_EDITEUR } from '../lib/identite';
-import { ongletVoisin } from '../lib/onglets';
+import { attributsOnglet, ongletVoisin } from '../lib/onglets';
 import {
   CARTES_GENERALES, LIBELLE_DEMARRAGE, ONGLET_DEMARRAGE, carteModule, libelleOnglet,
 } from './aide';
@@ -38,12 +38,7 @@ export function EcranAide({ modules, onOuvrirModule, onOuvrirFormation }: Propri
     const choisi = cle === onglet;
     return (
       <button
-        type="button"
-        role="tab"
-        id={idOnglet(cle)}
-        aria-selected={choisi}
-        aria-controls={ID_PANNEAU}
-        tabIndex={choisi ? 0 : -1}
+        {...attributsOnglet(idOnglet(cle), choisi, ID_PANNEAU)}
         class={`tavrim-bouton${choisi ? ' tavrim-bouton-primaire' : ''}`}
         onClick={() => setOnglet(cle)}
       >

@@ -1,0 +1,94 @@
+// A phone on the household's Wi-Fi, as the end-to-end tests drive it: the owner turns sharing on, and a
+// phone-sized Chromium opens the Wi-Fi server under a name that is not loopback, so its page is not a
+// secure context (no Web Crypto), as on a real phone opening http://<PC address>:<port>.
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
+import { commande, lancerChromium, type Programme } from './programme';
+
+export const HOTE_TELEPHONE = 'maison.local';
+const AGENT_ANDROID =
+  'Mozilla/5.0 (Linux; Android 13; TECNO KI5q) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
+
+/** The phone's browser: `maison.local` reaches this machine's loopback. */
+export function preparerTelephone(): { navigateur: Browser } {
+  const banc = {} as { navigateur: Browser };
+  beforeAll(async () => {
+    banc.navigateur = await lancerChromium([`--host-resolver-rules=MAP ${HOTE_TELEPHONE} 127.0.0.1`]);
+  });
+  afterAll(async () => {
+    await banc.navigateur?.close();
+  });
+  return banc;
+}
+
+/** Turns Wi-Fi sharing on (as the owner) and answers the server's port. */
+export async function activerPartage(p: Programme): Promise<number> {
+  const etat = await commande<{ actif: boolean; port: number }>(p, 'etat_partage_wifi');
+  if (etat.actif) return etat.port;
+  return (await commande<{ actif: boolean; port: number }>(p, 'basculer_partage_wifi')).port;
+}
+
+export interface Telephone {
+  contexte: BrowserContext;
+  page: Page;
+}
+
+/**
+ * A new phone (its own storage, 360 × 740, Android) on the given page of the Wi-Fi server; `horloge`
+ * installs Playwright's clock first, for the rules that count minutes.
+ */
+export async function ouvrirTelephone(
+  navigateur: Browser,
+  port: number,
+  chemin = '/',
+  options: { horloge?: boolean } = {},
+): Promise<Telephone> {
+  const contexte = await navigateur.newContext({
+    viewport: { width: 360, height: 740 },
+    userAgent: AGENT_ANDROID,
+    hasTouch: true,
+  });
+  const page = await contexte.newPage();
+  page.on('pageerror', (e) => {
+    throw e;
+  });
+  if (options.horloge) await page.clock.install();
+  await page.goto(`http://${HOTE_TELEPHONE}:${port}${chemin}`);
+  return { contexte, page };
+}
+
+export interface Acces {
+  identifiant: string;
+  pin: string;
+  motDePasse: string;
+  /** On a first access, the personal password and PIN that replace the initial ones. */
+  nouveauMotDePasse?: string;
+  nouveauPin?: string;
+}
+
+/** Logs in through the join screen's login tab (the invitation, when there was one, already checked). */
+export async function seConnecter(page: Page, a: Acces): Promise<void> {
+  const ecran = page.getByTestId('ecran-rejoindre-equipe');
+  if ((await page.getByRole('heading', { name: 'Connexion collaborateur' }).count()) === 0) {
+    await ecran.getByRole('tab', { name: 'Connexion directe' }).click();
+  }
+  const identifiant = page.getByLabel('Identifiant collaborateur *');
+  if (!(await identifiant.evaluate((e) => (e as HTMLInputElement).readOnly))) await identifiant.fill(a.identifiant);
+  const premier = a.nouveauPin !== undefined;
+  const pin = page.getByLabel(/^Code PIN (initial|personnel) à 6 chiffres \*$/);
+  await pin.fill(a.pin);
+  if (premier && (await page.getByText('Premier accès — Personnalisation obligatoire').count()) === 0) {
+    // A direct first login learns of the first access from the host, then shows the block.
+    await page.getByRole('button', { name: "Se connecter à l'équipe" }).click();
+    await page.getByText('Premier accès — Personnalisation obligatoire').waitFor();
+  }
+  await page.getByLabel(/^Mot de passe (initial \(remis par le Propriétaire\)|personnel) \*$/).fill(a.motDePasse);
+  if (premier) {
+    await page.getByLabel('Nouveau mot de passe personnel (6 caractères min.) *').fill(a.nouveauMotDePasse ?? '');
+    await page.getByLabel('Confirmation du nouveau mot de passe *').fill(a.nouveauMotDePasse ?? '');
+    await page.getByLabel('Nouveau PIN personnel à 6 chiffres *').fill(a.nouveauPin ?? '');
+    await page.getByLabel('Confirmation du nouveau PIN *').fill(a.nouveauPin ?? '');
+  }
+  await ecran.getByRole('button', { name: premier ? "Enregistrer mes accès et ouvrir l'application" : "Se connecter à l'équipe" }).click();
+  await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor({ timeout: 30_000 });
+}
