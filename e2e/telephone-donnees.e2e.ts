@@ -186,6 +186,23 @@ describe('a phone on the household data', () => {
     expect([arachides.designation, huile.designation]).toEqual(['Arachides grillées', 'Huile de palme rouge']);
   });
 
+  it('keeps training records on the phone', async () => {
+    const tel = page;
+    await tel.getByRole('button', { name: "S'entraîner en mode formation" }).click();
+    await tel.getByText('Mode formation — Données fictives isolées').waitFor();
+    await nouvelleProvision(tel, 'Mil d’entraînement');
+    await tel.locator('td.tavrim-cellule-ouvrir', { hasText: 'Mil d’entraînement' }).first().waitFor();
+    // Two exchanges later the PC still knows nothing of it.
+    await new Promise((ok) => setTimeout(ok, 4500));
+    const table = (selection: string) =>
+      commande<Enr[]>(banc.programme, 'lire_table', { table: 'provisions_stocks', selection });
+    for (const selection of ['reelles', 'formation'])
+      expect((await table(selection)).some((e) => e.designation === 'Mil d’entraînement')).toBe(false);
+    await tel.getByRole('button', { name: 'Revenir au mode opérationnel' }).click();
+    await tel.locator('td.tavrim-cellule-ouvrir', { hasText: 'Manioc de Kinkala' }).first().waitFor();
+    expect(await tel.getByText('Mil d’entraînement').count()).toBe(0);
+  });
+
   it('opens the conflict dialog on a 409 and keeps the phone’s version when asked', async () => {
     const cible = (await commande<Enr[]>(banc.programme, 'lire_table', { table: 'provisions_stocks', selection: 'reelles' }))
       .find((e) => e.designation === 'Arachides grillées')!;
@@ -235,6 +252,10 @@ describe('a phone on the household data', () => {
       ),
     ).toBe(false);
     expect(await analyser(lecteur.page, 'formulaire du téléphone')).toEqual([]);
+
+    // The banner's "Déconnexion" ends the Wi-Fi session and says so on the join screen.
+    await banniere(lecteur.page).getByRole('button', { name: 'Déconnexion' }).click();
+    await lecteur.page.getByTestId('ecran-rejoindre-equipe').getByText("Vous avez été déconnecté de l'équipe.").waitFor();
     await lecteur.contexte.close();
   });
 });
