@@ -102,6 +102,15 @@ describe('rejoindre, sel, login, deconnexion', () => {
     expect(a.session.getItem(CLE_JETON_SECONDAIRE)).toBeNull();
   });
 
+  it('answers a refusal, and asks the host nothing, when the device cannot hash', async () => {
+    const hote = hoteScripte(() => ({ json: { ok: true, token: 'T' } }));
+    const casse = { hacherIdentifiant: async () => { throw new Error('worker'); }, nouveauSel: () => 's' };
+    const r = await creerApiWifi({ fetch: hote.fetch, session: stockageMemoire(), hachage: casse }).login({
+      identifiant: 'a', sel: 's', pin: '123456', motDePasse: '', codeInvite: '', nouveauPin: '', nouveauMotDePasse: '', libelleAppareil: '' });
+    expect(r).toEqual({ ok: false, erreur: expect.stringContaining('a échoué sur cet appareil') });
+    expect(hote.requetes).toEqual([]);
+  });
+
   it('logs out quietly when the host is gone', async () => {
     const a = api('reseau');
     a.session.setItem(CLE_JETON_SECONDAIRE, 'T');

@@ -44,6 +44,8 @@ export interface DependancesApi {
   hachage?: { hacherIdentifiant(secret: string, selHex: string): Promise<string>; nouveauSel(): string };
   /** A request without an answer after this long counts as no answer. */
   delaiMs?: number;
+  /** The same for the data, which may weigh megabytes on a slow Wi-Fi. */
+  delaiLectureMs?: number;
 }
 
 export interface ApiWifi {
@@ -60,9 +62,11 @@ export const SESSION_EXPIREE_LECTURE = 'Session expirée ou révoquée par le Pr
 export const SESSION_REVOQUEE_ENVOI = 'Session révoquée ou expirée.';
 export const REFUS_ROLE = 'Action refusée pour votre rôle.';
 export const CONFLIT_VERSION = 'Conflit de version.';
+export const HACHAGE_IMPOSSIBLE = "Le calcul sécurisé de vos identifiants a échoué sur cet appareil : rechargez la page et réessayez.";
 export const HORS_LIGNE_ENVOI = 'Hors ligne : opération mise en attente de synchronisation.';
 
 const DELAI_PAR_DEFAUT_MS = 15_000;
+const DELAI_LECTURE_PAR_DEFAUT_MS = 60_000;
 
 /**
  * A request to the page's own origin, never cached, given up after `delaiMs`: a phone whose Wi-Fi
@@ -114,18 +118,19 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
   const session = dependances.session === undefined ? stockageSession() : dependances.session;
   const hachage = dependances.hachage ?? hachageParDefaut;
   const delaiMs = dependances.delaiMs ?? DELAI_PAR_DEFAUT_MS;
+  const delaiLectureMs = dependances.delaiLectureMs ?? DELAI_LECTURE_PAR_DEFAUT_MS;
 
   /** `null` when no answer came (network error or too slow). */
   async function echanger(
     chemin: string,
-    options: { methode?: 'GET' | 'POST'; corps?: unknown; jeton?: string | null } = {},
+    options: { methode?: 'GET' | 'POST'; corps?: unknown; jeton?: string | null; delai?: number } = {},
   ): Promise<Echange | null> {
     const appeler = dependances.fetch ?? globalThis.fetch;
     const entetes: Record<string, string> = { Accept: 'application/json' };
     if (options.corps !== undefined) entetes['Content-Type'] = 'application/json';
     if (options.jeton) entetes.Authorization = `Bearer ${options.jeton}`;
     try {
-      const reponse = await requeteAvecDelai(appeler, chemin, delaiMs, {
+      const reponse = await requeteAvecDelai(appeler, chemin, options.delai ?? delaiMs, {
         method: options.methode ?? 'GET',
         headers: entetes,
         body: options.corps === undefined ? undefined : JSON.stringify(options.corps),
@@ -162,15 +167,21 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
 
     async login(d) {
       // Two hashes for one account run one after the other: each is a long derivation.
-      const pinHash = await hachage.hacherIdentifiant(d.pin, d.sel);
-      const mdpHash = d.motDePasse ? await hachage.hacherIdentifiant(d.motDePasse, d.sel) : '';
+      let pinHash = '';
+      let mdpHash = '';
       let nouveauSel = '';
       let nouveauPinHash = '';
       let nouveauMdpHash = '';
-      if (/^\d{6}$/.test(d.nouveauPin)) {
-        nouveauSel = hachage.nouveauSel();
-        nouveauPinHash = await hachage.hacherIdentifiant(d.nouveauPin, nouveauSel);
-        if (d.nouveauMotDePasse.length >= 6) nouveauMdpHash = await hachage.hacherIdentifiant(d.nouveauMotDePasse, nouveauSel);
+      try {
+        pinHash = await hachage.hacherIdentifiant(d.pin, d.sel);
+        if (d.motDePasse) mdpHash = await hachage.hacherIdentifiant(d.motDePasse, d.sel);
+        if (/^\d{6}$/.test(d.nouveauPin)) {
+          nouveauSel = hachage.nouveauSel();
+          nouveauPinHash = await hachage.hacherIdentifiant(d.nouveauPin, nouveauSel);
+          if (d.nouveauMotDePasse.length >= 6) nouveauMdpHash = await hachage.hacherIdentifiant(d.nouveauMotDePasse, nouveauSel);
+        }
+      } catch {
+        return { ok: false, erreur: HACHAGE_IMPOSSIBLE };
       }
       const reponse = simple(
         await echanger('/api/wifi/login', {
@@ -195,7 +206,7 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
 
     async lireDonnees(jeton, etiquette) {
       const requete = etiquette ? `/api/wifi/snapshot?depuis=${encodeURIComponent(etiquette)}` : '/api/wifi/snapshot';
-      const echange = await echanger(requete, { jeton });
+      const echange = await echanger(requete, { jeton, delai: delaiLectureMs });
       if (echange === null) return { ok: false, erreur: RESEAU_INACCESSIBLE };
       if (echange.statut === 401 || echange.statut === 403) {
         return { ok: false, revoque: true, erreur: erreurDe(echange, SESSION_EXPIREE_LECTURE) };

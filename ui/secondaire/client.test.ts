@@ -13,12 +13,12 @@ const T = 'provisions_stocks';
 /** A client against a scripted host; `mutation` answers each write, the snapshot serves `tables`. */
 function monter(options: {
   mutation?: (op: Operation & { force: boolean }, requete: RequeteVue) => ReponseScriptee;
-  lecture?: (requete: RequeteVue) => ReponseScriptee;
+  lecture?: (requete: RequeteVue) => ReponseScriptee | Promise<ReponseScriptee>;
   file?: Operation[];
   jeton?: string;
 }) {
   let tables: Record<string, Enregistrement[]> = { [T]: [{ id: 'h1', version_enregistrement: 2 }] };
-  const local = stockageMemoire(options.file ? { 'tavrim-wifi-offline-queue': JSON.stringify(options.file) } : {});
+  const local = stockageMemoire(options.file ? { 'tavrim-wifi-offline-queue': JSON.stringify(options.file.map((o) => ({ ...o, auteur: compte.identifiant }))) } : {});
   const session = stockageMemoire(options.jeton ? { [CLE_JETON_SECONDAIRE]: options.jeton } : {});
   const hote = hoteScripte((r) => {
     if (r.url.startsWith('/api/wifi/snapshot')) {
@@ -35,12 +35,12 @@ function monter(options: {
       conflits: (c) => vu.conflits.push(...c),
       sessionPerdue: (m) => vu.perdue.push(m),
     },
-    { api: creerApiWifi({ fetch: hote.fetch, session }), file: fileAttente(local), session, uuid: () => `n${++n}` },
+    { api: creerApiWifi({ fetch: hote.fetch, session }), stockageFile: local, session, uuid: () => `n${++n}` },
   );
   const mutations = () => hote.requetes.filter((r) => r.url === '/api/wifi/mutate').map((r) => (r.corps as Operation).op_uuid);
   return {
     client, vu, hote, session, mutations,
-    file: () => fileAttente(local).lire().map((o) => o.op_uuid),
+    file: () => fileAttente(local, () => compte.identifiant).lire().map((o) => o.op_uuid),
     poserTables: (t: typeof tables) => { tables = t; },
   };
 }
@@ -124,6 +124,18 @@ describe('writes', () => {
     expect(m.file()).toEqual([]);
   });
 
+  it('reports an offline write that the browser refuses to keep as not done', async () => {
+    const m = monter({ mutation: () => 'reseau' });
+    const refus = { getItem: () => null, setItem: () => { throw new DOMException('plein', 'QuotaExceededError'); }, removeItem: () => undefined };
+    const client = creerClientSecondaire(
+      { changement: () => undefined, conflits: () => undefined, sessionPerdue: () => undefined },
+      { api: creerApiWifi({ fetch: m.hote.fetch, session: null }), stockageFile: refus, session: null },
+    );
+    await client.connecter('jet', compte, {});
+    const r = await client.ecrire({ type: 'upsert', table: T, record: { id: 'x' } });
+    expect(r).toMatchObject({ ok: false, message: expect.stringContaining("n'a pas été enregistrée") });
+  });
+
   it('answers without a session', async () => {
     const m = monter({});
     expect(await m.client.ecrire({ type: 'delete', table: T, id: 'a' })).toEqual({ ok: false, message: 'Session Wi-Fi non active.' });
@@ -179,6 +191,12 @@ describe('start-up with a stored token', () => {
     expect(m.hote.requetes[0].entetes.Authorization).toBe('Bearer stocke');
   });
 
+  it('takes the account the host sends with the members the screens read made safe', async () => {
+    const m = monter({ jeton: 'stocke', lecture: () => ({ json: { ok: true, compte: { identifiant: 'awa', role: 7, nom_complet: null, actif: 'oui' } } }) });
+    await m.client.reprendre();
+    expect(m.client.etat().compte).toEqual({ id: '', identifiant: 'awa', nom_complet: '', role: 'lecteur', actif: false });
+  });
+
   it('does nothing without a token', async () => {
     const m = monter({});
     expect(await m.client.reprendre()).toEqual({ ok: false });
@@ -222,4 +240,28 @@ it('logout forgets token, account and tables and tells the host', async () => {
   expect(m.client.etat()).toMatchObject({ connecte: false, compte: null, tables: null });
   expect(m.session.getItem(CLE_JETON_SECONDAIRE)).toBeNull();
   expect(m.hote.requetes.at(-1)).toMatchObject({ url: '/api/wifi/logout', entetes: { Authorization: 'Bearer jet' } });
+});
+
+describe('a slow host', () => {
+  it('never piles up cycles, and a logout takes effect at once while an answer is late', async () => {
+    let liberer: () => void = () => undefined;
+    let lent = false;
+    const m = monter({
+      lecture: async () => {
+        if (lent) await new Promise<void>((r) => (liberer = r));
+        return { json: { ok: true, compte, tables: { [T]: [{ id: 'tard' }] } } };
+      },
+    });
+    await m.client.connecter('jet', compte, {});
+    lent = true;
+    const cycles = [m.client.synchroniser(), m.client.synchroniser()];
+    expect(cycles[1]).toBe(cycles[0]);
+    await new Promise((r) => setTimeout(r, 0));
+    await m.client.deconnecter();
+    expect(m.client.etat()).toMatchObject({ connecte: false, tables: null });
+    liberer();
+    await Promise.all(cycles);
+    expect(m.client.etat()).toMatchObject({ connecte: false, tables: null, compte: null });
+    expect(m.hote.requetes.filter((r) => r.url.startsWith('/api/wifi/snapshot'))).toHaveLength(2);
+  });
 });

@@ -17,7 +17,7 @@ import {
 } from './contrat';
 import { fileAttente, type FileAttente } from './fileAttente';
 import { nouvelUuid } from './hachage';
-import { ecrireCle, lireCle, retirerCle, stockageSession, type Stockage } from './stockage';
+import { ecrireCle, lireCle, retirerCle, stockageLocal, stockageSession, type Stockage } from './stockage';
 import { superposer, tablesModules } from './superposition';
 
 export const SESSION_NON_ACTIVE = 'Session Wi-Fi non active.';
@@ -27,12 +27,15 @@ export const REVOQUEE_REJEU = 'Session révoquée ou expirée.';
 export const ECRITURE_HORS_LIGNE = 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
 export const ECRITURE_CONFLIT = 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.';
 export const ECRITURE_REFUSEE = "Action refusée par l'appareil maître.";
+export const FILE_PLEINE =
+  "Hors ligne, et le navigateur refuse de garder l'opération en attente (mémoire pleine ou navigation privée) : elle n'a pas été enregistrée.";
 export const FORCAGE_SANS_RESEAU =
   "Appareil maître injoignable : votre version locale n'a pas été envoyée. Les modifications en attente de cette fiche restent dans la file et seront renvoyées au retour du Wi-Fi.";
 
 export interface DependancesClient {
   api?: ApiWifi;
-  file?: FileAttente;
+  /** Where the offline queue lives (local storage by default). */
+  stockageFile?: Stockage | null;
   session?: Stockage | null;
   uuid?: () => string;
   maintenant?: () => Date;
@@ -42,18 +45,33 @@ function estObjet(v: unknown): v is Enregistrement {
   return !!v && typeof v === 'object' && !Array.isArray(v);
 }
 
-function estCompte(v: unknown): v is Compte {
-  return estObjet(v) && typeof v.identifiant === 'string';
+/** The account as the host sent it, with the members the screens read made safe; null when it names no one. */
+export function compteDepuis(v: unknown): Compte | null {
+  if (!estObjet(v) || typeof v.identifiant !== 'string' || !v.identifiant) return null;
+  const texte = (x: unknown) => (typeof x === 'string' ? x : '');
+  return {
+    ...v,
+    id: texte(v.id),
+    identifiant: v.identifiant,
+    nom_complet: texte(v.nom_complet),
+    role: texte(v.role) || 'lecteur',
+    actif: v.actif === true,
+  };
 }
 
 export function creerClientSecondaire(evenements: EvenementsSecondaire, dependances: DependancesClient = {}): ClientSecondaire {
   const session = dependances.session === undefined ? stockageSession() : dependances.session;
   const api = dependances.api ?? creerApiWifi({ session });
-  const file = dependances.file ?? fileAttente();
+  const file: FileAttente = fileAttente(
+    dependances.stockageFile === undefined ? stockageLocal() : dependances.stockageFile,
+    () => compte?.identifiant ?? null,
+  );
   const uuid = dependances.uuid ?? nouvelUuid;
   const maintenant = dependances.maintenant ?? (() => new Date());
 
   let jeton: string | null = null;
+  // Bumped whenever the session starts or ends: an answer that arrives for an older session is dropped.
+  let seance = 0;
   let compte: Compte | null = null;
   let structure = structureDepuis(undefined);
   // The host's module tables as last received, before the queue is laid over them.
@@ -92,6 +110,7 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
 
   function oublier(): void {
     retirerCle(session, CLE_JETON_SECONDAIRE);
+    seance++;
     jeton = null;
     compte = null;
     tablesHote = null;
@@ -114,7 +133,9 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
 
   async function rafraichir(): Promise<void> {
     if (!jeton) return;
+    const s = seance;
     const reponse = await api.lireDonnees(jeton, tablesHote ? etiquette : undefined);
+    if (s !== seance) return;
     if (reponse.revoque) return perdreSession(reponse.erreur || REVOQUEE_LECTURE);
     if (!reponse.ok) {
       enLigne = false;
@@ -123,7 +144,7 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     enLigne = true;
     if (reponse.inchange) return publier();
     structure = structureDepuis(reponse.structure);
-    if (estCompte(reponse.compte)) compte = reponse.compte;
+    compte = compteDepuis(reponse.compte) ?? compte;
     etiquette = reponse.etiquette;
     if (reponse.tables !== undefined) tablesHote = tablesModules(reponse.tables);
     publier(true);
@@ -140,8 +161,11 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     const faites = new Set<string>();
     const conflits: EntreeConflit[] = [];
     let toutesRepondues = true;
+    const s = seance;
     for (const op of operations) {
       const reponse = await api.envoyer(jeton, op, false);
+      // Sent operations need no record: the host ignores an op_uuid it already applied.
+      if (s !== seance) return;
       if (reponse.revoque) return perdreSession(reponse.erreur || REVOQUEE_REJEU);
       if (reponse.horsLigne) {
         enLigne = false;
@@ -189,17 +213,22 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     if (demande.base_version !== undefined) op.base_version = demande.base_version;
 
     // Older operations still waiting go first; while they cannot reach the host, this one waits behind them.
+    const s = seance;
     if (file.lire().length) await rejouer();
-    if (!jeton) return { ok: false, message: SESSION_NON_ACTIVE };
+    if (!jeton || s !== seance) return { ok: false, message: SESSION_NON_ACTIVE };
     const reponse: ReponseEnvoi = file.lire().length
       ? { ok: false, horsLigne: true }
       : await api.envoyer(jeton, op, false);
+    if (s !== seance) return { ok: false, message: SESSION_NON_ACTIVE };
 
     if (reponse.revoque) return echec(reponse);
     if (reponse.horsLigne) {
       enLigne = false;
       file.ajouter(op);
+      // Reported as done only once it is really kept for the replay.
+      const gardee = file.lire().some((o) => o.op_uuid === op.op_uuid);
       publier(true);
+      if (!gardee) return { ok: false, message: FILE_PLEINE };
       return { ok: true, horsLigne: true, record: op.record, message: ECRITURE_HORS_LIGNE };
     }
     const conflit = conflitDe(op, reponse);
@@ -229,7 +258,9 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
         base_version: versionDe(entree.distant),
         cree_le: maintenant().toISOString(),
       };
+      const s = seance;
       const reponse = await api.envoyer(jeton, op, true);
+      if (s !== seance) return { ok: false, message: SESSION_NON_ACTIVE };
       if (reponse.revoque) return echec(reponse);
       if (reponse.horsLigne) {
         // The queued edits of this record stay, so the next replay brings the choice back.
@@ -248,6 +279,21 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     };
   }
 
+  // The 4-second cycle and "Synchroniser" share one pending run, so a host that answers slowly never
+  // piles up a backlog of cycles.
+  let cycle: Promise<void> | null = null;
+  async function tour(): Promise<void> {
+    if (!jeton || !compte) return;
+    if (file.lire().length) await rejouer();
+    else await rafraichir();
+  }
+  function synchroniser(): Promise<void> {
+    cycle ??= enSerie(tour).finally(() => {
+      cycle = null;
+    });
+    return cycle;
+  }
+
   return {
     etat: () => etat,
 
@@ -255,10 +301,13 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
       enSerie(async () => {
         const stocke = lireCle(session, CLE_JETON_SECONDAIRE);
         if (!stocke) return { ok: false };
+        const s = seance;
         const reponse = await api.lireDonnees(stocke);
-        if (reponse.ok && estCompte(reponse.compte)) {
+        if (s !== seance) return { ok: false };
+        const recu = compteDepuis(reponse.compte);
+        if (reponse.ok && recu) {
           jeton = stocke;
-          compte = reponse.compte;
+          compte = recu;
           structure = structureDepuis(reponse.structure);
           etiquette = reponse.etiquette;
           tablesHote = reponse.tables !== undefined ? tablesModules(reponse.tables) : null;
@@ -271,37 +320,30 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
         return reponse.erreur ? { ok: false, erreur: reponse.erreur } : { ok: false };
       }),
 
-    connecter: (nouveauJeton, nouveauCompte, nouvelleStructure) =>
-      enSerie(async () => {
-        ecrireCle(session, CLE_JETON_SECONDAIRE, nouveauJeton);
-        jeton = nouveauJeton;
-        compte = nouveauCompte;
-        structure = structureDepuis(nouvelleStructure);
-        tablesHote = null;
-        etiquette = undefined;
-        enLigne = true;
-        publier(true);
-        if (file.lire().length) await rejouer();
-        else await rafraichir();
-      }),
+    connecter(nouveauJeton, nouveauCompte, nouvelleStructure) {
+      // The session is installed at once; what an older session still had in flight is dropped.
+      oublier();
+      ecrireCle(session, CLE_JETON_SECONDAIRE, nouveauJeton);
+      jeton = nouveauJeton;
+      compte = compteDepuis(nouveauCompte) ?? nouveauCompte;
+      structure = structureDepuis(nouvelleStructure);
+      enLigne = true;
+      publier(true);
+      return enSerie(tour);
+    },
 
-    synchroniser: () =>
-      enSerie(async () => {
-        if (!jeton || !compte) return;
-        if (file.lire().length) await rejouer();
-        else await rafraichir();
-      }),
+    synchroniser,
 
     ecrire: (demande) => enSerie(() => ecrire(demande)),
 
     resoudreConflit: (entree, choix) => enSerie(() => resoudre(entree, choix)),
 
-    deconnecter: () =>
-      enSerie(async () => {
-        const ancien = jeton;
-        oublier();
-        publier(true);
-        await api.deconnexion(ancien);
-      }),
+    async deconnecter() {
+      // Not queued behind a slow exchange: logging out must take effect at once.
+      const ancien = jeton;
+      oublier();
+      publier(true);
+      await api.deconnexion(ancien);
+    },
   };
 }

@@ -22,7 +22,7 @@ export interface RequeteVue {
 /** What the scripted host answers: a status and a JSON body, a raw text, or no answer at all. */
 export type ReponseScriptee = { statut?: number; json?: unknown; texte?: string } | 'reseau';
 
-export function hoteScripte(repondre: (requete: RequeteVue) => ReponseScriptee) {
+export function hoteScripte(repondre: (requete: RequeteVue) => ReponseScriptee | Promise<ReponseScriptee>) {
   const requetes: RequeteVue[] = [];
   const fetch: typeof globalThis.fetch = async (entree: RequestInfo | URL, init: RequestInit = {}) => {
     const requete: RequeteVue = {
@@ -33,7 +33,7 @@ export function hoteScripte(repondre: (requete: RequeteVue) => ReponseScriptee) 
       cache: init.cache,
     };
     requetes.push(requete);
-    const r = repondre(requete);
+    const r = await repondre(requete);
     if (r === 'reseau') throw new TypeError('Failed to fetch');
     const texte = r.texte ?? JSON.stringify(r.json ?? {});
     return new Response(texte, { status: r.statut ?? 200, headers: { 'Content-Type': 'application/json' } });

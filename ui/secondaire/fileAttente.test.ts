@@ -20,6 +20,22 @@ describe('offline queue', () => {
     expect(JSON.parse(stockage.getItem(CLE_FILE_HORS_LIGNE)!)).toHaveLength(2);
   });
 
+  it("keeps each account's operations for that account alone and never sends who made them", () => {
+    const stockage = stockageMemoire();
+    let qui: string | null = 'awa';
+    const file = fileAttente(stockage, () => qui);
+    file.ajouter(upsert('u1', 'a'));
+    qui = 'kofi';
+    expect(file.lire()).toEqual([]);
+    file.ajouter(upsert('u2', 'b'));
+    file.ecrire([]);
+    qui = 'awa';
+    expect(file.lire()).toEqual([upsert('u1', 'a')]);
+    qui = null;
+    expect(file.lire()).toEqual([]);
+    expect(JSON.parse(stockage.getItem(CLE_FILE_HORS_LIGNE)!)).toEqual([{ ...upsert('u1', 'a'), auteur: 'awa' }]);
+  });
+
   it.each(['pas du json', '{"a":1}', '[1, {"type":"upsert"}]', ''])('reads %j as an empty queue', (texte) => {
     expect(fileAttente(stockageMemoire({ [CLE_FILE_HORS_LIGNE]: texte })).lire()).toEqual([]);
   });

@@ -1,5 +1,7 @@
 // The offline queue: operations that got no answer from the Wi-Fi host, kept in local storage across
-// visits and replayed in order. A missing or unreadable value is an empty queue.
+// visits and replayed in order. A missing or unreadable value is an empty queue. Each stored operation
+// carries the identifiant of the account that made it: another account logging in on the same browser
+// neither sees nor sends it (the host would record it as that other person's), and it waits for its author.
 import { CLE_FILE_HORS_LIGNE, type Operation } from './contrat';
 import { ecrireCle, lireCle, stockageLocal, type Stockage } from './stockage';
 
@@ -18,8 +20,11 @@ export interface FileAttente {
   abandonner(table: string, id: string): Operation[];
 }
 
-export function fileAttente(stockage: Stockage | null = stockageLocal()): FileAttente {
-  const lire = (): Operation[] => {
+type Stockee = Operation & { auteur?: string };
+
+/** `auteur` names the account whose operations this queue reads and writes (none: unattributed ones only). */
+export function fileAttente(stockage: Stockage | null = stockageLocal(), auteur: () => string | null = () => null): FileAttente {
+  const toutes = (): Stockee[] => {
     const texte = lireCle(stockage, CLE_FILE_HORS_LIGNE);
     if (!texte) return [];
     try {
@@ -29,8 +34,18 @@ export function fileAttente(stockage: Stockage | null = stockageLocal()): FileAt
       return [];
     }
   };
+  const aMoi = (o: Stockee, moi: string | null) => (o.auteur ?? null) === moi;
+  const lire = (): Operation[] => {
+    const moi = auteur();
+    return toutes()
+      .filter((o) => aMoi(o, moi))
+      .map(({ auteur: _auteur, ...operation }) => operation);
+  };
   const ecrire = (file: Operation[]) => {
-    ecrireCle(stockage, CLE_FILE_HORS_LIGNE, JSON.stringify(file));
+    const moi = auteur();
+    const autres = toutes().filter((o) => !aMoi(o, moi));
+    const miennes = file.map((o) => (moi === null ? o : { ...o, auteur: moi }));
+    ecrireCle(stockage, CLE_FILE_HORS_LIGNE, JSON.stringify([...autres, ...miennes]));
   };
   return {
     lire,
