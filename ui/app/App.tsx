@@ -81,6 +81,11 @@ export function App() {
     [wifi.client, magasin],
   );
   const [messageWifi, setMessageWifi] = useState('');
+  // A result line belongs to its session: the next login starts without it.
+  const connecteWifi = wifi.etat?.connecte === true;
+  useEffect(() => {
+    if (!connecteWifi) setMessageWifi('');
+  }, [connecteWifi]);
   const [pret, setPret] = useState(false);
   const [structureLocale, setStructure] = useState<ProfilStructure>(structureParDefaut);
   // Pending conflicts, oldest first: in memory only, the next import of the same package brings them back.
