@@ -2,11 +2,14 @@
 // writes pulled from the host and applied with their journal entries, the accounts and invitations
 // looked at, the whole snapshot built from the store and handed to the host's runtime. Compared with
 // one bare SQLite commit (synchronous=FULL) on the same disk, alternated round by round so that a busy
-// machine slows both alike. Also a cycle where nothing changed (pull only, no snapshot).
+// machine slows both alike. Also a cycle where nothing changed (pull only, no snapshot), and a
+// phone's refresh through the real Wi-Fi server: the whole answer against the "unchanged" one a
+// phone gets when it sends back the tag it holds.
 // Usage: partage_bench [rounds=7] [records per module=10000]
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <thread>
 
 #include "bench/bare_commit.h"
 #include "bench/bridge_with_store.h"
@@ -15,6 +18,7 @@
 #include "core/comptes/comptes.h"
 #include "core/partage/controleur.h"
 #include "core/store/batch.h"
+#include "host/test_support/http_client.h"
 #include "host/wifi/hote_adaptateur.h"
 
 using namespace domelia;
@@ -107,5 +111,54 @@ int main(int argc, char** argv) {
   std::printf("cycle with nothing new (pull only):    median %.3f ms\n", quiet);
   std::printf("bare SQLite commit:                    median %.3f ms\n", commit);
   std::printf("ratio cycle / bare commit: %.0f\n", commit > 0 ? cycle / commit : 0.0);
+
+  // A phone's refresh every 4 seconds: the whole answer (its tag is stale) against "unchanged".
+  const std::uint16_t port = partage.etat().value("port", 0);
+  auto login = testkit::wifi_request(port, "POST", "/api/wifi/login", json{{"identifiant", "awa"}, {"pin_hash_hex", "00"}}.dump(), "");
+  const std::string token = json::parse(login.body, nullptr, false).value("token", "");
+  if (token.empty()) {
+    std::fprintf(stderr, "connexion de l'appareil refusée : %d\n", login.status);
+    return 1;
+  }
+  const std::string tag =
+      json::parse(testkit::wifi_request(port, "GET", "/api/wifi/snapshot?depuis=", "", token, 60000).body, nullptr, false).value("etiquette", "");
+  std::vector<double> anchors, whole, unchanged, smallest;
+  std::size_t whole_bytes = 0, unchanged_bytes = 0;
+  const int refreshes = std::max(2 * rounds, 15);
+  for (int round = 0; round < refreshes; ++round) {
+    anchors.push_back(bare.once() * 1000);
+    // Phones refresh 4 seconds apart: the host is done with one answer (a whole one is freed by its
+    // connection's thread after the last byte) before the next request comes.
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    settle();
+    // The floor of any answer on a connection of its own: the host's information, no session.
+    auto start = Clock::now();
+    testkit::wifi_request(port, "GET", "/api/wifi/info");
+    smallest.push_back(ms_since(start));
+    settle();
+    start = Clock::now();
+    auto same = testkit::wifi_request(port, "GET", "/api/wifi/snapshot?depuis=" + tag, "", token);
+    unchanged.push_back(ms_since(start));
+    settle();
+    start = Clock::now();
+    auto full = testkit::wifi_request(port, "GET", "/api/wifi/snapshot?depuis=ancienne", "", token, 60000);
+    whole.push_back(ms_since(start));
+    if (full.status != 200 || same.status != 200 || same.body.find("\"inchange\":true") == std::string::npos) {
+      std::fprintf(stderr, "rafraîchissement inattendu : %d / %d\n", full.status, same.status);
+      return 1;
+    }
+    whole_bytes = full.raw.size();
+    unchanged_bytes = same.raw.size();
+  }
+  const double anchor = benchkit::median(anchors), w = benchkit::median(whole), u = benchkit::median(unchanged);
+  std::printf("phone refresh, whole answer:     %zu bytes, median %.2f ms (%.1f bare commits)\n", whole_bytes, w,
+              anchor > 0 ? w / anchor : 0.0);
+  std::printf("phone refresh, unchanged answer: %zu bytes, median %.3f ms (%.2f bare commits)\n", unchanged_bytes, u,
+              anchor > 0 ? u / anchor : 0.0);
+  std::printf("host information (the floor):    median %.3f ms\n", benchkit::median(smallest));
+  std::printf("bare SQLite commit:              median %.3f ms (%d rounds)\n", anchor, refreshes);
+  std::printf("ratio whole / unchanged: bytes %.0f, time %.0f\n",
+              unchanged_bytes ? static_cast<double>(whole_bytes) / static_cast<double>(unchanged_bytes) : 0.0,
+              u > 0 ? w / u : 0.0);
   return 0;
 }

@@ -27,10 +27,8 @@ const std::string kPin(64, 'a');
 // Each device sends from its own loopback address, as phones on the home network do.
 testkit::RawAnswer request(std::uint16_t port, int device, const std::string& method, const std::string& path,
                            const std::string& body, const std::string& token) {
-  std::string r = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
-  if (!token.empty()) r += "Authorization: Bearer " + token + "\r\n";
-  r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  return testkit::http_exchange(port, r, 10000, "127.0." + std::to_string(1 + device / 200) + "." + std::to_string(2 + device % 200));
+  return testkit::wifi_request(port, method, path, body, token, 10000,
+                               "127.0." + std::to_string(1 + device / 200) + "." + std::to_string(2 + device % 200));
 }
 }  // namespace
 

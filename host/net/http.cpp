@@ -102,6 +102,19 @@ std::string percent_decode(std::string_view raw) {
   return sanitize_utf8(bytes);
 }
 
+std::optional<std::string> query_member(std::string_view query, std::string_view name) {
+  std::size_t from = 0;
+  while (from <= query.size()) {
+    const std::size_t amp = query.find('&', from);
+    const std::string_view part = query.substr(from, amp == std::string_view::npos ? std::string_view::npos : amp - from);
+    const std::size_t eq = part.find('=');
+    if (part.substr(0, eq) == name) return eq == std::string_view::npos ? std::string() : percent_decode(part.substr(eq + 1));
+    if (amp == std::string_view::npos) break;
+    from = amp + 1;
+  }
+  return std::nullopt;
+}
+
 std::size_t parse_content_length(std::string_view value, std::size_t limit) {
   std::string_view v = value;
   if (!v.empty() && v.front() == '+') v.remove_prefix(1);

@@ -45,6 +45,9 @@ struct Response {
 
 std::string status_text(int status);
 std::string percent_decode(std::string_view raw);
+// The first member of a raw query ("a=1&b=2") whose name is exactly `name`, percent-decoded ("+" is
+// a space); a member without "=" is present and empty. Nothing when no member has that name.
+std::optional<std::string> query_member(std::string_view query, std::string_view name);
 // Invalid UTF-8 sequences replaced by U+FFFD.
 std::string sanitize_utf8(std::string_view bytes);
 std::size_t parse_content_length(std::string_view value, std::size_t limit = kBodyLimit);

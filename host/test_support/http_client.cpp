@@ -76,6 +76,15 @@ RawAnswer http_exchange(std::uint16_t port, const std::string& request, int time
   return parse_answer(read_answer(*socket, timeout_ms, is_head_request(request), pending));
 }
 
+RawAnswer wifi_request(std::uint16_t port, const std::string& method, const std::string& target, const std::string& body,
+                       const std::string& token, int timeout_ms, const std::string& source) {
+  std::string r = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  if (!token.empty()) r += "Authorization: Bearer " + token + "\r\n";
+  if (!body.empty()) r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  r += "\r\n" + body;
+  return http_exchange(port, r, timeout_ms, source);
+}
+
 RawAnswer KeptConnection::exchange(const std::string& request, int timeout_ms) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const bool reused = socket_.has_value();

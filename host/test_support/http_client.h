@@ -47,6 +47,12 @@ class KeptConnection {
   int opened_ = 0;
 };
 
+// One request to the Wi-Fi server on 127.0.0.1 as a phone sends it: the server's Host, the bearer
+// token and a JSON body when given.
+RawAnswer wifi_request(std::uint16_t port, const std::string& method, const std::string& target,
+                       const std::string& body = "", const std::string& token = "", int timeout_ms = 10000,
+                       const std::string& source = "");
+
 std::string post_json(const std::string& path, const std::string& body, std::uint16_t port,
                       const std::string& token, const std::string& host = "", const std::string& session = "");
 

@@ -36,18 +36,6 @@ std::string first_characters(const std::string& text, std::size_t limit) {
   return text.substr(0, i);
 }
 
-std::string query_value(const std::string& query, const std::string& name) {
-  std::size_t from = 0;
-  while (from <= query.size()) {
-    std::size_t amp = query.find('&', from);
-    std::string part = query.substr(from, amp == std::string::npos ? std::string::npos : amp - from);
-    std::size_t eq = part.find('=');
-    if (part.substr(0, eq) == name) return eq == std::string::npos ? std::string() : net::percent_decode(part.substr(eq + 1));
-    if (amp == std::string::npos) break;
-    from = amp + 1;
-  }
-  return {};
-}
 }  // namespace
 
 net::Response host_information(WifiRuntime& runtime) {
@@ -60,7 +48,7 @@ net::Response host_information(WifiRuntime& runtime) {
 }
 
 net::Response account_salt(WifiRuntime& runtime, const std::string& query) {
-  const std::string identifiant = normalised_identifiant(query_value(query, "identifiant"));
+  const std::string identifiant = normalised_identifiant(net::query_member(query, "identifiant").value_or(""));
   auto hold = runtime.lock();
   const Json* account = find_account_by_identifiant(runtime.comptes, identifiant);
   if (!account) return api_error(404, "Identifiant collaborateur introuvable sur l'appareil maître.");

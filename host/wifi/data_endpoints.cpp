@@ -27,6 +27,7 @@ struct Operation {
 void accepted(WifiRuntime& runtime, const Operation& op, Json pending) {
   runtime.remember_applied(op.op_uuid);
   runtime.mutations.push_back(std::move(pending));
+  runtime.data_changed();
   ++runtime.revision;
   runtime.save_state_file();
 }
@@ -93,18 +94,28 @@ net::Response upsert_record(WifiRuntime& runtime, const Operation& op, const Jso
 }
 }  // namespace
 
-net::Response read_data(WifiRuntime& runtime, const std::string& token) {
+net::Response read_data(WifiRuntime& runtime, const std::string& token, const std::optional<std::string>& since) {
   auto hold = runtime.lock();
   SessionCheck check = runtime.check_session(token);
   if (!check.ok) return session_refused(check);
+  const std::string compte = net::compact_json(public_view(std::move(check.account)));
+  // Any text that is not the current tag (an old one, a forged one, garbage) just gets the whole answer.
+  std::string tag_member;
+  if (since) {
+    const std::string tag = runtime.content_tag(compte);
+    if (*since == tag) {
+      return net::json_response(
+          200, Json{{"ok", true}, {"inchange", true}, {"etiquette", tag}, {"revision", runtime.revision}});
+    }
+    tag_member = ",\"etiquette\":" + net::compact_json(tag);
+  }
   // Written piece by piece (keys in ascending order) so the tables are not copied every 4 seconds
   // for every device.
   net::Response r;
   r.content_type = "application/json; charset=utf-8";
-  r.body = "{\"compte\":" + net::compact_json(public_view(std::move(check.account))) + ",\"ok\":true,\"revision\":" +
-           std::to_string(runtime.revision) + ",\"structure\":" + net::compact_json(runtime.structure) +
-           ",\"tables\":" + net::compact_json(runtime.tables) + ",\"tombstones\":" + net::compact_json(runtime.tombstones) +
-           "}";
+  r.body = "{\"compte\":" + compte + tag_member + ",\"ok\":true,\"revision\":" + std::to_string(runtime.revision) +
+           ",\"structure\":" + net::compact_json(runtime.structure) + ",\"tables\":" + net::compact_json(runtime.tables) +
+           ",\"tombstones\":" + net::compact_json(runtime.tombstones) + "}";
   return r;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What a Secondary device sees of the Wi-Fi host: the interface files with the host marker, and
 // the JSON endpoints under /api/wifi/ that work on the runtime.
+#include <optional>
 #include <string>
 
 #include "core/comptes/comptes.h"
@@ -34,7 +35,8 @@ net::Response account_salt(WifiRuntime& runtime, const std::string& query);
 net::Response join_with_invitation(WifiRuntime& runtime, const Json& body, const std::string& address);
 net::Response login(WifiRuntime& runtime, const Json& body, const std::string& address);
 net::Response logout(WifiRuntime& runtime, const std::string& token);
-net::Response read_data(WifiRuntime& runtime, const std::string& token);
+// `since`: the tag the device last received (query member `depuis`); without it, the answer has no tag.
+net::Response read_data(WifiRuntime& runtime, const std::string& token, const std::optional<std::string>& since = std::nullopt);
 net::Response write_operation(WifiRuntime& runtime, const std::string& token, const Json& body);
 
 // Shared by the endpoints.

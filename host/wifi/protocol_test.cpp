@@ -278,6 +278,48 @@ TEST_F(WifiProtocol, WritesFollowVersionsRightsAndIdempotence) {
   EXPECT_TRUE(host->command_json("tirer_mutations_wifi")["mutations"].empty());
 }
 
+TEST_F(WifiProtocol, RefreshTagComesFromTheQueryAndAnythingElseGetsTheWholeAnswer) {
+  const std::string awa = login_as("awa");
+  Answer first = call("GET", "/api/wifi/snapshot?depuis=", "", awa);
+  ASSERT_EQ(first.status, 200) << first.raw.body;
+  const std::string tag = first.body["etiquette"];
+  const auto revision = first.body["revision"].get<std::uint64_t>();
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot?depuis=" + tag, "", awa).raw.body,
+            "{\"etiquette\":\"" + tag + "\",\"inchange\":true,\"ok\":true,\"revision\":" + std::to_string(revision) + "}");
+
+  std::string encoded;
+  for (unsigned char c : tag) {
+    static const char* digits = "0123456789ABCDEF";
+    encoded += {'%', digits[c >> 4], digits[c & 15]};
+  }
+  enum Expect { unchanged, whole_with_tag, whole_without_tag };
+  struct Case {
+    std::string query;
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"depuis=" + encoded, unchanged},
+      {"x=1&depuis=" + tag + "&depuis=autre", unchanged},  // the first member counts
+      {"depuis=autre&depuis=" + tag, whole_with_tag},
+      {"depuis", whole_with_tag},
+      {"depuis=" + tag + "+", whole_with_tag},
+      {"depuis=" + tag + "%", whole_with_tag},
+      {"depuis=%00%ff%zz%e9%", whole_with_tag},
+      {"depuis=" + std::string(20000, '9'), whole_with_tag},
+      {"Depuis=" + tag, whole_without_tag},
+      {"depuis%3D" + tag, whole_without_tag},
+  };
+  for (const auto& c : cases) {
+    Answer a = call("GET", "/api/wifi/snapshot?" + c.query, "", awa);
+    const std::string shown = c.query.substr(0, 60);
+    ASSERT_EQ(a.status, 200) << shown;
+    EXPECT_EQ(a.body.contains("inchange"), c.expect == unchanged) << shown;
+    EXPECT_EQ(a.body.contains("tables"), c.expect != unchanged) << shown;
+    EXPECT_EQ(a.body.value("etiquette", ""), c.expect == whole_without_tag ? "" : tag) << shown;
+  }
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot?depuis=" + tag).body["erreur"], "Jeton de session manquant.");
+}
+
 TEST_F(WifiProtocol, SessionsSurviveRestartsAndIdleOnesExpire) {
   const std::string awa = login_as("awa");
   // A session saved six minutes after its last activity, as after a night's pause of the program.

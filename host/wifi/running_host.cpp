@@ -46,13 +46,4 @@ std::uint16_t free_port() {
   return socket->local_port(error).value_or(0);
 }
 
-testkit::RawAnswer wifi_request(std::uint16_t port, const std::string& method, const std::string& target,
-                                const std::string& body, const std::string& token) {
-  std::string r = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
-  if (!token.empty()) r += "Authorization: Bearer " + token + "\r\n";
-  if (!body.empty()) r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
-  r += "\r\n" + body;
-  return testkit::http_exchange(port, r);
-}
-
 }  // namespace domelia::wifi::testing

@@ -45,8 +45,6 @@ class RunningHost {
 // A port free at the time of asking (bound to 0, read back, released).
 std::uint16_t free_port();
 
-// One request to the Wi-Fi server on 127.0.0.1.
-testkit::RawAnswer wifi_request(std::uint16_t port, const std::string& method, const std::string& target,
-                                const std::string& body = "", const std::string& token = "");
+using testkit::wifi_request;
 
 }  // namespace domelia::wifi::testing

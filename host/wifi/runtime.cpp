@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/security/random.h"
+#include "core/security/sha256.h"
 #include "core/security/token.h"
 #include "host/wifi/instants.h"
 #include "host/wifi/session_token.h"
@@ -13,7 +15,7 @@ namespace domelia::wifi {
 using security::constant_time_equal;
 
 WifiRuntime::WifiRuntime(std::optional<std::filesystem::path> app_data, Clock clock)
-    : app_data_(std::move(app_data)), clock_(clock ? std::move(clock) : Clock(system_now_ms)) {}
+    : run_tag_(security::random_hex(6)), app_data_(std::move(app_data)), clock_(clock ? std::move(clock) : Clock(system_now_ms)) {}
 
 std::uint64_t WifiRuntime::now() const { return clock_(); }
 std::string WifiRuntime::timestamp() const { return timestamp_text(now()); }
@@ -55,7 +57,13 @@ void WifiRuntime::apply_snapshot(Json snapshot) {
   if (Json* v = take("app_nom"); v && v->is_string()) app_nom = v->get<std::string>();
   if (Json* v = take("app_version"); v && v->is_string()) app_version = v->get<std::string>();
   if (Json* v = take("identifiant_paquet"); v && v->is_string()) identifiant_paquet = v->get<std::string>();
-  if (Json* v = take("structure"); v && v->is_object()) structure = std::move(*v);
+  // The same content published again leaves the data generation, hence the devices' tags, as they are.
+  // One comparison per publish, against hashing the tables on every device's refresh.
+  bool data_moved = false;
+  if (Json* v = take("structure"); v && v->is_object()) {
+    data_moved = data_moved || *v != structure;
+    structure = std::move(*v);
+  }
   // Accounts personalised on a device stay until the principal has pulled them.
   if (Json* v = take("comptes"); v && v->is_array() && !accounts_changed) {
     comptes = std::move(*v);
@@ -78,9 +86,14 @@ void WifiRuntime::apply_snapshot(Json snapshot) {
                  rows.end());
     }
     for (const Json& m : mutations) replay_mutation(fresh, m);
+    data_moved = data_moved || fresh != tables;
     tables = std::move(fresh);
   }
-  if (Json* v = take("tombstones"); v && v->is_array()) tombstones = std::move(*v);
+  if (Json* v = take("tombstones"); v && v->is_array()) {
+    data_moved = data_moved || *v != tombstones;
+    tombstones = std::move(*v);
+  }
+  if (data_moved) data_changed();
   ++revision;
 }
 
@@ -275,6 +288,10 @@ Json WifiRuntime::pull() {
   result["sessions"] = visible_sessions();
   result["revision"] = revision;
   return result;
+}
+
+std::string WifiRuntime::content_tag(const std::string& public_account_json) const {
+  return run_tag_ + "-" + std::to_string(data_generation_) + "-" + security::sha256_hex(public_account_json).substr(0, 16);
 }
 
 bool WifiRuntime::is_applied(const std::string& op_uuid) const {

@@ -61,6 +61,14 @@ class WifiRuntime {
   Json status() const;
   Json pull();
 
+  // What a data answer carries for one account, as a short text: the data (tables, tombstones,
+  // structure) by a generation that moves only when their content changes, the account by a digest
+  // of its public JSON. A device that sends back the tag it holds is told nothing changed instead of
+  // getting every table again. The part drawn at start keeps a tag from an earlier run from matching.
+  std::string content_tag(const std::string& public_account_json) const;
+  // An accepted device write changed the tables or the tombstones.
+  void data_changed() { ++data_generation_; }
+
   bool is_applied(const std::string& op_uuid) const;
   void remember_applied(const std::string& op_uuid);
 
@@ -92,6 +100,8 @@ class WifiRuntime {
   void revoke_where(const std::function<bool(const std::string&)>& matches);
 
   mutable std::mutex mutex_;
+  std::uint64_t data_generation_ = 0;
+  const std::string run_tag_;
   std::optional<std::filesystem::path> app_data_;
   Clock clock_;
 };

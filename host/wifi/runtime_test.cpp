@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/security/token.h"
 #include "host/wifi/instants.h"
@@ -80,6 +82,77 @@ TEST_F(WifiRuntimeRules, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions
   rt->apply_snapshot(Json{{"tables", {{"provisions", {{{"id", "p3"}}}}}}, {"comptes", "pas une liste"}});
   EXPECT_EQ(ids("provisions"), std::vector<std::string>{"p3"});
   EXPECT_EQ(rt->comptes.size(), 1u) << "a member of the wrong type is ignored";
+}
+
+// A device's refresh is answered "unchanged" until something it would receive changes; the
+// principal publishing the same household again every 2 seconds is not a change.
+TEST_F(WifiRuntimeRules, RefreshTagMovesOnlyWithWhatTheAnswerCarries) {
+  const Json household{{"structure", {{"nomOrganisme", "Ménage Diallo"}}},
+                       {"comptes", {account("c1", "awa", "gestionnaire"), account("c2", "kofi", "operateur")}},
+                       {"tables", {{"provisions", {{{"id", "p1"}, {"nom", "Riz"}}}}}},
+                       {"tombstones", Json::array()}};
+  rt->apply_snapshot(household);
+  const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
+  auto refresh = [&](std::optional<std::string> since) {
+    net::Response r = read_data(*rt, token, since);
+    EXPECT_EQ(r.status, 200) << r.body;
+    return body_of(r);
+  };
+  auto with = [&](const char* key, Json value) {
+    Json changed = household;
+    changed[key] = std::move(value);
+    return changed;
+  };
+
+  Json plain = refresh(std::nullopt);
+  EXPECT_FALSE(plain.contains("etiquette")) << "without a tag the answer is the usual one";
+  Json tagged = refresh("");
+  const std::string first_tag = tagged["etiquette"];
+  tagged.erase("etiquette");
+  EXPECT_EQ(tagged, plain);
+
+  struct Case {
+    const char* event;
+    std::function<void()> happen;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"the same household published again", [&] { rt->apply_snapshot(household); }, false},
+      {"a publish that carries no data", [&] { rt->apply_snapshot(Json{{"app_version", "9"}}); }, false},
+      {"another account changes", [&] { rt->apply_snapshot(with("comptes", {account("c1", "awa", "gestionnaire")})); }, false},
+      {"a refused write", [&] { write(token, Json{{"op_uuid", "x"}, {"type", "fusion"}, {"table", "provisions"}}); }, false},
+      {"a device write", [&] { write(token, upsert("op-1", "p2")); }, true},
+      {"the principal republishes before pulling that write", [&] { rt->apply_snapshot(household); }, false},
+      {"the same write replayed", [&] { write(token, upsert("op-1", "p2")); }, false},
+      {"a device delete", [&] { write(token, Json{{"op_uuid", "op-2"}, {"type", "delete"}, {"table", "provisions"}, {"id", "p2"}}); }, true},
+      {"a record changed on the principal",
+       [&] { rt->apply_snapshot(with("tables", {{"provisions", {{{"id", "p1"}, {"nom", "Riz brisé"}}}}})); }, true},
+      {"a deletion marker from the principal",
+       [&] { rt->apply_snapshot(with("tombstones", {{{"table", "provisions"}, {"id", "p9"}}})); }, true},
+      {"the structure renamed", [&] { rt->apply_snapshot(with("structure", {{"nomOrganisme", "Foyer Diallo"}})); }, true},
+      {"the account's role changed",
+       [&] { rt->apply_snapshot(with("comptes", {account("c1", "awa", "operateur"), account("c2", "kofi", "operateur")})); }, true},
+  };
+  std::string tag = first_tag;
+  for (const auto& c : cases) {
+    c.happen();
+    Json answer = refresh(tag);
+    if (c.moves) {
+      EXPECT_NE(answer["etiquette"], tag) << c.event;
+      EXPECT_TRUE(answer.contains("tables")) << c.event;
+      tag = answer.value("etiquette", "");
+    } else {
+      EXPECT_EQ(answer, (Json{{"ok", true}, {"inchange", true}, {"etiquette", tag}, {"revision", rt->revision}})) << c.event;
+    }
+  }
+
+  // Another run of the host never takes an old tag for its own, even over the same data.
+  rt = make();
+  rt->apply_snapshot(household);
+  const std::string again = rt->create_session(rt->comptes[0], "Téléphone");
+  Json fresh = body_of(read_data(*rt, again, first_tag));
+  EXPECT_TRUE(fresh.contains("tables"));
+  EXPECT_NE(fresh["etiquette"], first_tag);
 }
 
 TEST_F(WifiRuntimeRules, AccountsPersonalisedOnADeviceAreHeldUntilPulled) {

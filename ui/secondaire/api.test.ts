@@ -46,7 +46,7 @@ describe('lireDonnees', () => {
   ])('%s', async (_cas, reponse, attendu) => {
     const a = api(reponse);
     expect(await a.api.lireDonnees('jet')).toMatchObject(attendu);
-    expect(a.requetes[0]).toMatchObject({ url: '/api/wifi/snapshot', methode: 'GET', cache: 'no-store' });
+    expect(a.requetes[0]).toMatchObject({ url: '/api/wifi/snapshot?depuis=', methode: 'GET', cache: 'no-store' });
   });
 
   it('sends the last tag received, encoded', async () => {

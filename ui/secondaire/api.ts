@@ -205,7 +205,8 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
     },
 
     async lireDonnees(jeton, etiquette) {
-      const requete = etiquette ? `/api/wifi/snapshot?depuis=${encodeURIComponent(etiquette)}` : '/api/wifi/snapshot';
+      // The host hands out a tag only to a request that names one; an empty one asks for the first.
+      const requete = `/api/wifi/snapshot?depuis=${encodeURIComponent(etiquette ?? '')}`;
       const echange = await echanger(requete, { jeton, delai: delaiLectureMs });
       if (echange === null) return { ok: false, erreur: RESEAU_INACCESSIBLE };
       if (echange.statut === 401 || echange.statut === 403) {

@@ -73,7 +73,7 @@ describe('replay of the offline queue', () => {
   it('sends with force false and refreshes only once every operation got an answer', async () => {
     const m = monter({ file: [op('a')] });
     await m.client.connecter('jet', compte, {});
-    expect(m.hote.requetes.map((r) => r.url)).toEqual(['/api/wifi/mutate', '/api/wifi/snapshot']);
+    expect(m.hote.requetes.map((r) => r.url)).toEqual(['/api/wifi/mutate', '/api/wifi/snapshot?depuis=']);
     expect(m.hote.requetes[0].corps).toMatchObject({ force: false });
   });
 });
@@ -159,7 +159,7 @@ describe('refresh', () => {
     await m.client.deconnecter();
     await m.client.connecter('jet2', compte, {});
     const lectures = m.hote.requetes.filter((r) => r.url.startsWith('/api/wifi/snapshot')).map((r) => r.url);
-    expect(lectures).toEqual(['/api/wifi/snapshot', '/api/wifi/snapshot?depuis=e', '/api/wifi/snapshot']);
+    expect(lectures).toEqual(['/api/wifi/snapshot?depuis=', '/api/wifi/snapshot?depuis=e', '/api/wifi/snapshot?depuis=']);
   });
 
   it.each<[string, ReponseScriptee, Partial<EtatSecondaire>, string[]]>([
