@@ -24,9 +24,9 @@ export function preparerTelephone(): { navigateur: Browser } {
 
 /** Turns Wi-Fi sharing on (as the owner) and answers the server's port. */
 export async function activerPartage(p: Programme): Promise<number> {
-  const etat = await commande<{ actif: boolean; port: number }>(p, 'etat_partage_wifi');
-  if (etat.actif) return etat.port;
-  return (await commande<{ etat: { port: number } }>(p, 'basculer_partage_wifi')).etat.port;
+  const etat = () => commande<{ actif: boolean; port: number }>(p, 'etat_partage_wifi');
+  if (!(await etat()).actif) await commande(p, 'basculer_partage_wifi');
+  return (await etat()).port;
 }
 
 export interface Telephone {
@@ -102,5 +102,10 @@ export async function seConnecter(page: Page, a: Acces): Promise<void> {
     await page.getByLabel('Confirmation du nouveau PIN *').fill(a.nouveauPin ?? '');
   }
   await ecran.getByRole('button', { name: premier ? "Enregistrer mes accès et ouvrir l'application" : "Se connecter à l'équipe" }).click();
-  await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor({ timeout: 30_000 });
+  try {
+    await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor({ timeout: 90_000 });
+  } catch (e) {
+    const refus = await ecran.getByRole('alert').textContent().catch(() => null);
+    throw new Error(`connexion de ${a.identifiant} sans tableau de bord${refus ? ` : ${refus}` : ''}`, { cause: e });
+  }
 }

@@ -238,6 +238,8 @@ describe('join screen', () => {
       bouton('Connexion directe')!.click();
     });
     expect(champ('Identifiant collaborateur *')!.readOnly).toBe(false);
+    // No field keeps another's limit (the code's six characters on the identifiant or the password).
+    for (const c of racine.querySelectorAll('input:not([inputmode="numeric"])')) expect(c.getAttribute('maxlength')).toBeNull();
 
     const liste = racine.querySelector('[role="tablist"]')!;
     await touche(liste, 'ArrowLeft');

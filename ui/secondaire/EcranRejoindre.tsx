@@ -164,8 +164,9 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
         return setErreur(erreurDe(r, "Connexion refusée par l'appareil maître."));
       }
       await p.onConnecte(texte(r.token), compte as Compte, r.structure);
-    } catch {
-      setErreur("Erreur de communication avec l'appareil maître sur le Wi-Fi local.");
+    } catch (err) {
+      // A hash that could not be computed (an unreadable salt) says why; anything else is the exchange.
+      setErreur(err instanceof Error && err.message ? err.message : "Erreur de communication avec l'appareil maître sur le Wi-Fi local.");
     } finally {
       setOccupe(false);
     }
@@ -191,7 +192,8 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
     changer: (v: string) => void,
     options: { chiffres?: boolean; masque?: boolean; lectureSeule?: boolean; complete?: string; indication?: string } = {},
   ) => (
-    <div class="tavrim-champ">
+    // Keyed, so that a field never inherits another's element (a code's maxLength on a password).
+    <div class="tavrim-champ" key={id}>
       <label class="tavrim-libelle" for={id}>
         {libelle}
       </label>
@@ -199,8 +201,8 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
         id={id}
         class="tavrim-saisie"
         type={options.masque ? 'password' : 'text'}
-        inputMode={options.chiffres ? 'numeric' : undefined}
-        maxLength={options.chiffres ? 6 : undefined}
+        // An absent maxLength must stay absent: set to nothing, the browser reads 0 and refuses typing.
+        {...(options.chiffres ? { inputMode: 'numeric' as const, maxLength: 6 } : {})}
         placeholder={options.indication}
         autoComplete={options.complete ?? 'off'}
         readOnly={options.lectureSeule}
@@ -242,7 +244,7 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
 
       <div id={ID_PANNEAU} role="tabpanel" aria-labelledby={idOnglet(onglet)}>
         {onglet === 'invitation' ? (
-          <form class="tavrim-rejoindre-formulaire" onSubmit={validerCode} noValidate>
+          <form key="invitation" class="tavrim-rejoindre-formulaire" onSubmit={validerCode} noValidate>
             <p>
               Saisissez le code d'invitation à 6 chiffres (valable 15 minutes) communiqué par le Propriétaire de
               l'appareil maître.
@@ -257,7 +259,7 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
             </button>
           </form>
         ) : (
-          <form class="tavrim-rejoindre-formulaire" onSubmit={seConnecter} noValidate>
+          <form key="connexion" class="tavrim-rejoindre-formulaire" onSubmit={seConnecter} noValidate>
             {nom && (
               <p>
                 Collaborateur : <strong>{nom}</strong>
