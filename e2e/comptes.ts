@@ -45,9 +45,20 @@ function executerSql(p: Programme, sql: string): void {
 }
 
 /** An invitation of 15 minutes for that account, stored as the Team screen keeps them (newest first). */
-export function ajouterInvitation(p: Programme, i: { code: string; collaborateur_id: string; identifiant: string }): void {
+export function ajouterInvitation(p: Programme, i: InvitationSemee): void {
+  ajouterInvitations(p, [i]);
+}
+
+interface InvitationSemee {
+  code: string;
+  collaborateur_id: string;
+  identifiant: string;
+}
+
+/** Several invitations at once: the stored list is replaced by these. */
+export function ajouterInvitations(p: Programme, liste: InvitationSemee[]): void {
   const maintenant = Date.now();
-  const invitation = {
+  const invitations = liste.map((i) => ({
     code: i.code,
     collaborateur_id: i.collaborateur_id,
     identifiant: i.identifiant,
@@ -55,9 +66,9 @@ export function ajouterInvitation(p: Programme, i: { code: string; collaborateur
     cree_le: new Date(maintenant).toISOString(),
     expire_le: new Date(maintenant + 15 * 60_000).toISOString(),
     expire_le_ms: maintenant + 15 * 60_000,
-  };
+  }));
   executerSql(
     p,
-    `INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('invitations_equipe', ${texteSql(JSON.stringify([invitation]))});`,
+    `INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('invitations_equipe', ${texteSql(JSON.stringify(invitations))});`,
   );
 }

@@ -4,6 +4,7 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
 import { commande, lancerChromium, type Programme } from './programme';
+import { CLE_JETON_SECONDAIRE } from '../ui/secondaire/contrat';
 
 export const HOTE_TELEPHONE = 'maison.local';
 const AGENT_ANDROID =
@@ -35,19 +36,30 @@ export interface Telephone {
 
 /**
  * A new phone (its own storage, 360 × 740, Android) on the given page of the Wi-Fi server; `horloge`
- * installs Playwright's clock first, for the rules that count minutes.
+ * installs Playwright's clock first, for the rules that count minutes; `jeton` is a session token the
+ * tab holds from the start, as after a login in it.
  */
 export async function ouvrirTelephone(
   navigateur: Browser,
   port: number,
   chemin = '/',
-  options: { horloge?: boolean } = {},
+  options: { horloge?: boolean; jeton?: string } = {},
 ): Promise<Telephone> {
   const contexte = await navigateur.newContext({
     viewport: { width: 360, height: 740 },
     userAgent: AGENT_ANDROID,
     hasTouch: true,
   });
+  if (options.jeton)
+    await contexte.addInitScript(
+      ([cle, jeton]) => {
+        // Once per tab: a later logout must not find the token back at the next load.
+        if (sessionStorage.getItem('e2e-jeton-pose')) return;
+        sessionStorage.setItem(cle, jeton);
+        sessionStorage.setItem('e2e-jeton-pose', '1');
+      },
+      [CLE_JETON_SECONDAIRE, options.jeton] as const,
+    );
   const page = await contexte.newPage();
   page.on('pageerror', (e) => {
     throw e;

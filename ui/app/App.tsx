@@ -37,7 +37,8 @@ import { EcranAPropos } from '../training/EcranAPropos';
 import { messageEffaces, messageGeneres } from './parametres/profil';
 import { creerClientSecondaire } from '../secondaire/client';
 import { FaceRejoindre } from '../secondaire/FaceRejoindre';
-import { magasinAppareil } from '../secondaire/formation';
+import { apprenantDe, magasinAppareil, sourceFormationSecondaire } from '../secondaire/formation';
+import { BandeauWifi } from '../secondaire/BandeauWifi';
 import { sourceSecondaire } from '../secondaire/source';
 import { useSessionSecondaire } from '../secondaire/useSessionSecondaire';
 import { useAccesSecondaire, useDetectionSecondaire } from '../secondaire/useSecondaire';
@@ -60,17 +61,31 @@ export function App() {
   const infoHote = useDetectionSecondaire();
   const modeSecondaire = infoHote?.estSecondaire === true;
   const wifi = useSessionSecondaire(modeSecondaire, creerClientSecondaire, {
-    onConflits: () => undefined,
+    onConflits: (entrees) => setConflits((avant) => [...avant, ...entrees]),
     onSessionPerdue: (message) => acces.sessionPerdue(message),
   });
   const acces = useAccesSecondaire(wifi, { onOuverture: (c) => accueillir(c.id) });
   const principale = useMemo(() => sourcePrincipale(), []);
+  // A phone's training records and results stay in its own store, for the module screens and the course.
+  const magasin = useMemo(() => (wifi.client ? magasinAppareil() : null), [wifi.client]);
   const sourceWifi = useMemo(
-    () => (wifi.client ? sourceSecondaire(wifi.client, magasinAppareil()) : null),
-    [wifi.client],
+    () => (wifi.client && magasin ? sourceSecondaire(wifi.client, magasin) : null),
+    [wifi.client, magasin],
   );
   const source: SourceDonnees = sourceWifi ?? principale;
-  const sourceFormation = useMemo(() => sourceFormationPrincipale(), []);
+  const sourceFormation = useMemo(
+    () =>
+      wifi.client && magasin
+        ? sourceFormationSecondaire(() => apprenantDe(wifi.client?.etat().compte ?? null), magasin)
+        : sourceFormationPrincipale(),
+    [wifi.client, magasin],
+  );
+  const [messageWifi, setMessageWifi] = useState('');
+  // A result line belongs to its session: the next login starts without it.
+  const connecteWifi = wifi.etat?.connecte === true;
+  useEffect(() => {
+    if (!connecteWifi) setMessageWifi('');
+  }, [connecteWifi]);
   const [pret, setPret] = useState(false);
   const [structureLocale, setStructure] = useState<ProfilStructure>(structureParDefaut);
   // Pending conflicts, oldest first: in memory only, the next import of the same package brings them back.
@@ -116,6 +131,11 @@ export function App() {
   const rafraichirCompteurs = useCallback(() => {
     void compterMaintenant();
   }, [compterMaintenant]);
+  // On a phone the counts follow the PC's tables as they arrive.
+  const versionTables = wifi.etat?.tables ? wifi.etat.versionTables : null;
+  useEffect(() => {
+    if (versionTables !== null) rafraichirCompteurs();
+  }, [versionTables, rafraichirCompteurs]);
 
   // Local Wi-Fi sharing: a change made here is handed to the devices without waiting for the next
   // cycle, and writes the devices made reload the counts and the open list.
@@ -422,6 +442,19 @@ export function App() {
         if (!garder(suite)) suite();
       }}
       onContinuerSaisie={() => setNavigationEnAttente(null)}
+      bandeau={
+        wifi.etat?.connecte && (
+          <BandeauWifi
+            etat={wifi.etat}
+            message={messageWifi}
+            onSynchroniser={() => {
+              setMessageWifi('');
+              return wifi.synchroniser();
+            }}
+            onDeconnexion={() => void acces.deconnecter()}
+          />
+        )
+      }
       onQuitterSansEnregistrer={() => {
         const suite = navigationEnAttente;
         setNavigationEnAttente(null);
@@ -437,6 +470,7 @@ export function App() {
           libelleRole={libelleRole(compte.role)}
           permissions={permissions}
           secondaire={source.secondaire}
+          enLigne={wifi.etat?.enLigne}
           telephone={disposition.telephone}
           chargerExemples={chargerExemples}
           onOuvrirModule={ouvrirModule}
@@ -457,7 +491,7 @@ export function App() {
           onVue={setVueModule}
           onFormulaireModifie={setFormulaireModifie}
           onDonneesChangees={donneesChangees}
-          ecrituresExternes={ecrituresAppareils}
+          ecrituresExternes={source.secondaire ? (versionTables ?? 0) : ecrituresAppareils}
           onDemarrerFormation={() => changerFormation(true)}
         />
       )}
@@ -519,6 +553,14 @@ export function App() {
           entrees={conflits}
           onReporter={reporterConflits}
           onResoudre={async (entree, choix) => {
+            if (entree.source === 'wifi' && source.secondaire) {
+              // The client drops the record's queued writes and reloads; a forced write that found no
+              // network leaves them queued, and its message says so.
+              const r = await wifi.resoudre(entree, choix);
+              setConflits((avant) => avant.slice(1));
+              setMessageWifi(r.message);
+              return;
+            }
             try {
               const r = await local<{ message: string }>('resoudre_conflit', { table: entree.table, id: entree.id, choix });
               setConflits((avant) => avant.slice(1));

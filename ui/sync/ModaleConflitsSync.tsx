@@ -71,7 +71,8 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
         Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous et choisissez la
         version à conserver : aucune donnée n'est écrasée silencieusement.
       </p>
-      <div class="tavrim-tableau-cadre">
+      {/* On a phone the three columns scroll sideways: the frame takes the focus so the keyboard can too. */}
+      <div class="tavrim-tableau-cadre" tabIndex={0} role="region" aria-label="Comparaison des deux versions">
         <table class="tavrim-tableau tavrim-tableau-conflit">
           <thead>
             <tr>
