@@ -64,12 +64,15 @@ Controleur::~Controleur() {
   }
   reveil_.notify_all();
   if (fil_.joinable()) fil_.join();
+  if (hote_) hote_->quand_ecriture({});
 }
 
 void Controleur::brancher(HoteWifi& hote, bool minuterie) {
   if (hote_) return;
   hote_ = &hote;
-  if (minuterie) fil_ = std::thread([this] { boucle(); });
+  if (!minuterie) return;
+  fil_ = std::thread([this] { boucle(); });
+  hote.quand_ecriture([this] { tirer_maintenant(); });
 }
 
 bool Controleur::actif() const {

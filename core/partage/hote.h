@@ -2,6 +2,7 @@
 // The Wi-Fi host as the core sees it. The program attaches one built over its Wi-Fi server; values
 // cross as JSON values inside the process, never as text to write and parse again.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,10 @@ class HoteWifi {
   // {mutations, comptes_maj, invitations_maj, sessions, revision}; the mutations leave the host.
   virtual nlohmann::json tirer() = 0;
   virtual void revoquer(const std::string& poignee) = 0;
+  // `rappel` runs, on the server's thread and without waiting on anything, each time a device write
+  // is accepted, so the principal takes it in at once rather than at its next tick; an empty
+  // function detaches it (once that returns, it is never called again).
+  virtual void quand_ecriture(std::function<void()> rappel) { (void)rappel; }
 };
 
 }  // namespace domelia::partage

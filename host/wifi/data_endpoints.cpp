@@ -30,6 +30,7 @@ void accepted(WifiRuntime& runtime, const Operation& op, Json pending) {
   runtime.data_changed();
   ++runtime.revision;
   runtime.save_state_file();
+  if (runtime.on_accepted_write) runtime.on_accepted_write();
 }
 
 net::Response delete_record(WifiRuntime& runtime, const Operation& op, const Json& body) {

@@ -16,6 +16,7 @@ class HoteAdaptateur final : public partage::HoteWifi {
   void publier(Json instantane) override;
   Json tirer() override { return server_.pull(); }
   void revoquer(const std::string& poignee) override { server_.revoke(poignee); }
+  void quand_ecriture(std::function<void()> rappel) override { server_.on_accepted_write(std::move(rappel)); }
 
  private:
   WifiServer& server_;

@@ -83,6 +83,8 @@ class WifiRuntime {
   Json tombstones = Json::array();
   Json sessions = Json::array();   // handles, never tokens: see session_token.h
   Json mutations = Json::array();
+  // Told (under this runtime's lock) when a device write joins `mutations`.
+  std::function<void()> on_accepted_write;
   std::deque<std::string> applied_op_uuids;
   std::string ip = "127.0.0.1";
   std::uint16_t port = 47820;

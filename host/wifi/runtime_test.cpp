@@ -56,10 +56,15 @@ TEST_F(WifiRuntimeRules, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions
                           {"tables", {{"provisions", {{{"id", "p1"}}}}}}});
   EXPECT_EQ(rt->revision, 2u);
   const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
+  int told = 0;  // the principal is woken once per accepted write, not for a repeated one
+  rt->on_accepted_write = [&] { ++told; };
 
+  EXPECT_EQ(write(token, upsert("op-1", "p2")).status, 200);
   EXPECT_EQ(write(token, upsert("op-1", "p2")).status, 200);
   EXPECT_EQ(write(token, Json{{"op_uuid", "op-2"}, {"type", "delete"}, {"table", "provisions"}, {"id", "p1"}}).status, 200);
   EXPECT_EQ(rt->revision, 4u);
+  EXPECT_EQ(told, 2);
+  rt->on_accepted_write = nullptr;
 
   // The principal has not pulled yet: its copy still has p1 and lacks p2.
   rt->apply_snapshot(Json{{"tables", {{"provisions", {{{"id", "p1"}}}}}}});

@@ -96,6 +96,11 @@ void WifiServer::update_snapshot(Json snapshot) {
   runtime_->apply_snapshot(std::move(snapshot));
 }
 
+void WifiServer::on_accepted_write(std::function<void()> callback) {
+  auto hold = runtime_->lock();
+  runtime_->on_accepted_write = std::move(callback);
+}
+
 Json WifiServer::pull() {
   auto hold = runtime_->lock();
   return runtime_->pull();

@@ -29,6 +29,8 @@ class WifiServer {
   std::variant<Json, std::string> update_snapshot(const std::string& snapshot_text);
   void update_snapshot(Json snapshot);
   Json pull();
+  // Called under the runtime's lock after each accepted device write; must not block.
+  void on_accepted_write(std::function<void()> callback);
   void revoke(const std::string& token);
 
   WifiRuntime& runtime() { return *runtime_; }

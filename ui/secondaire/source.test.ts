@@ -13,7 +13,7 @@ function monter(reponses: ResultatEcriture[] = []) {
   const client: ClientSecondaire = {
     etat: () => ({
       connecte: true, compte: null, structure: structureParDefaut(), versionTables: 1, enLigne: true, enAttente: 0,
-      tables: { [T]: [{ id: 'a' }, { id: 'f', est_formation: true }], menus_repas: [{ id: 'm' }] },
+      tables: { [T]: [{ id: 'a', cree_le: '2026-01-01T00:00:00.000Z' }, { id: 'f', est_formation: true }], menus_repas: [{ id: 'm' }] },
     }),
     ecrire: async (op) => {
       envoyees.push(op);
@@ -29,9 +29,9 @@ function monter(reponses: ResultatEcriture[] = []) {
 }
 
 describe('save on a Secondary device', () => {
-  it('prepares the record on the device and sends it with its base version', async () => {
+  it('prepares the record on the device and sends it with its base version and the creation date it had', async () => {
     const m = monter();
-    await m.source.enregistrer(T, { id: 'a', designation: 'Riz', cree_le: '2026-01-01T00:00:00.000Z' }, 3, 'awa', false);
+    await m.source.enregistrer(T, { id: 'a', designation: 'Riz' }, 3, 'awa', false);
     await m.source.enregistrer(T, { designation: 'Huile', version_enregistrement: 9, est_formation: true }, 0, 'awa', false);
     const [modif, nouveau] = m.envoyees as Operation[];
     expect(modif).toEqual({
@@ -67,7 +67,7 @@ describe('delete on a Secondary device', () => {
 describe('reads and counts', () => {
   it('reads the received tables without training records and counts them per module', async () => {
     const m = monter();
-    expect(await m.source.lireTable(T, false)).toEqual([{ id: 'a' }]);
+    expect(await m.source.lireTable(T, false)).toEqual([{ id: 'a', cree_le: '2026-01-01T00:00:00.000Z' }]);
     expect(await m.source.compter()).toEqual({ module1: 1, module2: 1, module3: 0, module4: 0, module5: 0 });
   });
 

@@ -49,12 +49,14 @@ export function sourceSecondaire(client: ClientSecondaire, magasin: MagasinAppar
       // The host keeps the record as sent, so it is prepared whole here.
       const instant = maintenant().toISOString();
       const base = Number.isInteger(versionBase) && versionBase > 0 ? versionBase : 0;
+      // The form sends the fields only: an edited record keeps the creation date the host holds.
+      const existant = client.etat().tables?.[table]?.find((r) => r.id === donnees.id && donnees.id !== undefined);
       const prepare: Enregistrement = {
         ...donnees,
         id: texte(donnees.id) || uuid(),
         op_uuid: texte(donnees.op_uuid) || uuid(),
         version_enregistrement: base + 1,
-        cree_le: texte(donnees.cree_le) || instant,
+        cree_le: texte(donnees.cree_le) || texte(existant?.cree_le) || instant,
         modifie_le: instant,
         est_formation: false,
       };
