@@ -137,9 +137,9 @@ describe('a phone on the household data', () => {
     await nouvelleProvision(page, 'Manioc de Kinkala');
     await page.getByText('Enregistrement créé avec succès.').waitFor();
 
-    // The PC takes device writes every 2 s and its window looks for them every 2 s.
-    await avant(2500, async () => (await creationsParAwa()).length === 1, 'journal du PC');
-    await principal.getByText('Manioc de Kinkala').first().waitFor({ timeout: 4500 });
+    // A device write wakes the PC's pull at once; its window looks for new device writes every 2 s.
+    await avant(2000, async () => (await creationsParAwa()).length === 1, 'journal du PC');
+    await principal.getByText('Manioc de Kinkala').first().waitFor({ timeout: 3000 });
 
     // The owner renames it on the PC; the phone's open detail view follows at its next refresh.
     const id = (await creationsParAwa())[0].cible.split(':')[1];
