@@ -6,7 +6,7 @@ import type { Enregistrement } from '../core/catalogue';
 import { structureDepuis } from '../lib/montant';
 import type { Compte } from '../security/session';
 import { versionDe, type EntreeConflit } from '../sync/conflits';
-import { creerApiWifi, type ApiWifi, type ReponseEnvoi } from './api';
+import { SESSION_REVOQUEE_ENVOI, creerApiWifi, type ApiWifi, type ReponseEnvoi } from './api';
 import {
   CLE_JETON_SECONDAIRE,
   type ClientSecondaire,
@@ -23,7 +23,6 @@ import { superposer, tablesModules } from './superposition';
 export const SESSION_NON_ACTIVE = 'Session Wi-Fi non active.';
 export const REVOQUEE_LECTURE = 'Votre session a été révoquée ou a expiré.';
 export const REVOQUEE_ECRITURE = 'Session révoquée ou expirée par le Propriétaire.';
-export const REVOQUEE_REJEU = 'Session révoquée ou expirée.';
 export const ECRITURE_HORS_LIGNE = 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
 export const ECRITURE_CONFLIT = 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.';
 export const ECRITURE_REFUSEE = "Action refusée par l'appareil maître.";
@@ -166,7 +165,7 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
       const reponse = await api.envoyer(jeton, op, false);
       // Sent operations need no record: the host ignores an op_uuid it already applied.
       if (s !== seance) return;
-      if (reponse.revoque) return perdreSession(reponse.erreur || REVOQUEE_REJEU);
+      if (reponse.revoque) return perdreSession(reponse.erreur || SESSION_REVOQUEE_ENVOI);
       if (reponse.horsLigne) {
         enLigne = false;
         toutesRepondues = false;
