@@ -120,7 +120,7 @@ nlohmann::json new_record_defaults(const ModuleDefinition& module, std::chrono::
     const auto kind = f.generateur.is_object() ? f.generateur.value("type", std::string()) : std::string();
     if (kind == "code") {
       record[f.cle] = auto_code(f.generateur.value("prefixe", std::string()), now);
-    } else if (kind == "aujourdhui" || f.type == "date") {
+    } else if (kind == "aujourdhui") {  // a date without it (an expiry, a due date) starts empty
       record[f.cle] = today;
     } else if ((f.type == "select" || f.type == "statut") && !f.options.empty()) {
       record[f.cle] = f.options.front();

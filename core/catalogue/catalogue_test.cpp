@@ -83,12 +83,15 @@ TEST(Catalogue, NewRecordDefaults) {
   auto record = new_record_defaults(*find_module_by_id("module1"), now);
   EXPECT_EQ(record["code_article"], "ART-2026-" + last4);
   EXPECT_EQ(record["date_achat"], "24/11/2026");
-  EXPECT_EQ(record["date_peremption"], "24/11/2026");
+  EXPECT_EQ(record["date_peremption"], "");  // an expiry is never guessed as today
   EXPECT_EQ(record["categorie"], "Céréales & Féculents");
   EXPECT_EQ(record["statut"], "Disponible");
   EXPECT_EQ(record["designation"], "");
   EXPECT_EQ(record["quantite_stock"], "");
-  EXPECT_EQ(new_record_defaults(*find_module_by_id("module5"), now)["type_mouvement"], "Sortie");
+  const auto mouvement = new_record_defaults(*find_module_by_id("module5"), now);
+  EXPECT_EQ(mouvement["type_mouvement"], "Sortie");
+  EXPECT_EQ(mouvement["date_mvt"], "24/11/2026");
+  EXPECT_EQ(mouvement["date_echeance"], "");
 }
 
 TEST(CatalogueVectors, NumericReading) {

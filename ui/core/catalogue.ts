@@ -190,8 +190,8 @@ export function valeursParDefaut(module: DefinitionModule, maintenant: Date = ne
   const enr: Enregistrement = {};
   for (const champ of module.champs) {
     const auto = valeurAutomatique(champ, maintenant);
+    // A date without a generator means something to come (an expiry, a due date): it starts empty.
     if (auto !== undefined) enr[champ.cle] = auto;
-    else if (champ.type === 'date') enr[champ.cle] = dateDuJour(maintenant);
     else if ((champ.type === 'select' || champ.type === 'statut') && champ.options?.length) enr[champ.cle] = champ.options[0];
     else enr[champ.cle] = '';
   }

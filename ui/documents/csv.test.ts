@@ -89,8 +89,9 @@ describe('records from a file', () => {
     const enr = enregistrementDepuisLigne(provisions, colonnes, analyserLigne(lignes[1], separateur), maintenant);
     expect(enr).toMatchObject({
       est_exemple: false, prix_unitaire: 17500, quantite_stock: 2, designation: 'Riz', valeur_stock: 35000,
-      code_article: `ART-2026-${String(maintenant.getTime()).slice(-4)}`, date_achat: '24/11/2026', date_peremption: '24/11/2026',
+      code_article: `ART-2026-${String(maintenant.getTime()).slice(-4)}`, date_achat: '24/11/2026',
     });
+    expect(enr).not.toHaveProperty('date_peremption'); // an expiry is never guessed
     expect(enr).not.toHaveProperty('inconnue');
     expect(enr).not.toHaveProperty('lieu_achat');
   });

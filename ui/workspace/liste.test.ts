@@ -40,6 +40,40 @@ describe('search', () => {
   });
 });
 
+describe('search as the screens show amounts and dates', () => {
+  const mouvements: Enregistrement[] = [
+    { id: 'm1', designation: 'Facture eau', montant_mvt: 45000, date_mvt: '30/11/2026' },
+    { id: 'm2', designation: 'Électricité', montant_mvt: 1250000, date_mvt: '02/12/2026' },
+    { id: 'm3', designation: 'Avance', montant_mvt: -1500, date_mvt: '14/12/2025' },
+    { id: 'm4', designation: 'Lot 12 345 sacs', montant_mvt: 45, date_mvt: '' },
+    { id: 'm5', designation: 'Gaz', montant_mvt: 4500.6, date_mvt: '' },
+  ];
+  it.each([
+    ['45000', ['m1']],
+    ['45 000', ['m1']],
+    ['45\u00a0000', ['m1']],
+    ['45\u202f000', ['m1']],
+    ['45 000 FCFA', ['m1']],
+    ['45\u202f000\u00a0FCFA', ['m1']],
+    ['45000fcfa', ['m1']],
+    ['1 250 000', ['m2']],
+    ['1\u202f250\u202f000 FCFA', ['m2']],
+    ['250 000', ['m2']],
+    ['-1 500', ['m3']],
+    ['4 501', ['m5']], // 4500.6 is shown as 4 501
+    ['12 345', ['m4']], // a number inside a text, spaced the same way
+    ['12345', ['m4']],
+    ['30/11/2026', ['m1']],
+    ['30/11/26', ['m1']], // the short date of the phone list
+    ['14/12/25', ['m3']],
+    ['45 00', []], // not a thousands group: compared as typed
+    ['FCFA', []],
+  ])('%j finds %j', (recherche, attendu) => {
+    const module5 = module('module5');
+    expect(ids(listeAffichee(module5, preparerEntrees(mouvements), { recherche, filtreStatut: TOUS, tri: sansTri }))).toEqual(attendu);
+  });
+});
+
 describe('status filter', () => {
   it.each([
     [TOUS, ['a1b2c3', 'd4e5f6', 'g7h8i9', 'j0k1l2']],

@@ -80,7 +80,10 @@ describe('a new provision', () => {
     expect(champ('code_article').value).toMatch(/^ART-\d{4}-\d{4}$/);
     const d = new Date();
     const aujourdhui = `${String(d.getDate()).padStart(2, '0')}/${String(d.getMonth() + 1).padStart(2, '0')}/${d.getFullYear()}`;
-    expect([champ('date_achat').value, champ('date_peremption').value]).toEqual([aujourdhui, aujourdhui]);
+    // The purchase is today; the expiry is never guessed.
+    expect([champ('date_achat').value, champ('date_peremption').value]).toEqual([aujourdhui, '']);
+    // Typing starts on the product, not on the automatic code (typing there would replace it).
+    expect(document.activeElement).toBe(champ('designation'));
     expect([champ('categorie').value, champ('unite').value, champ('statut').value]).toEqual(['Céréales & Féculents', 'Sac', 'Disponible']);
     expect(champ('categorie').querySelector('option')!.textContent).toBe('Sélectionner...');
     expect([champ('designation').value, champ('quantite_stock').value, champ('observations').value]).toEqual(['', '', '']);
@@ -123,6 +126,20 @@ describe('a new provision', () => {
     expect(props.onEnregistre).toHaveBeenCalledWith(expect.objectContaining({ id: 'nouveau-1' }), 'Enregistrement créé avec succès.');
     expect(props.onModifie).toHaveBeenLastCalledWith(false);
     expect(localStorage.getItem('tavrim-draft-module1-op')).toBeNull();
+  });
+
+  it('never saves "1,5" in a whole-number quantity as 15, and reads a pasted amount with its currency', async () => {
+    const { sauvegardes } = ouvrir();
+    remplirProvision('1,5');
+    saisir(champ('prix_unitaire'), '25 000 FCFA');
+    await soumettre();
+    expect(erreurDe('quantite_stock')).toBe('Le champ « Quantité stock » attend un nombre entier, sans virgule ni point (« 1,5 »).');
+    expect(champ('quantite_stock').value).toBe('1,5');
+    expect(sauvegardes).toHaveLength(0);
+
+    saisir(champ('quantite_stock'), '15');
+    await soumettre();
+    expect(sauvegardes[0].donnees).toMatchObject({ quantite_stock: 15, prix_unitaire: 25000, valeur_stock: 375000 });
   });
 
   it('brings back an abandoned form with its auto code; a saved one starts afresh', async () => {

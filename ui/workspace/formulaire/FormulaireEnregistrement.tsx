@@ -12,7 +12,7 @@ import { ecrireBrouillon, supprimerBrouillon } from './brouillon';
 import type { PoigneeFormulaire, ProprietesFormulaire } from './contrat';
 import { dispositionFormulaire, modeDisposition } from './disposition';
 import {
-  REFUS_CREATION, REFUS_MODIFICATION, changerValeur, valeursAffichees, valeursModification, valeursNouvelles, versionBase,
+  REFUS_CREATION, REFUS_MODIFICATION, changerValeur, premierChampSaisi, valeursAffichees, valeursModification, valeursNouvelles, versionBase,
 } from './etat';
 import { cleAffichage } from './presentation';
 import { validerEnregistrement } from './validation';
@@ -153,7 +153,8 @@ function Formulaire(props: ProprietesFormulaire) {
   const cadre = useRef<HTMLElement>(null);
   useEffect(() => {
     if (!cadre.current || pointeurTactile()) return;
-    const champ = premierChamp(cadre.current);
+    const depart = nouveau ? premierChampSaisi(module) : undefined;
+    const champ = (depart && document.getElementById(`champ-${module.id}-${depart}`)) || premierChamp(cadre.current);
     champ?.focus();
     if (champ instanceof HTMLInputElement) champ.select();
   }, []);

@@ -77,3 +77,11 @@ export function champsCreationRapide(table: string) {
     c.obligatoire && !c.auto && c.type !== 'date' && !((c.type === 'select' || c.type === 'statut') && c.options?.length);
   return saisissables.filter((c) => premiers.has(c.cle) || sansDefaut(c));
 }
+
+/**
+ * Where typing starts in a new record: the first field the user fills himself, past the automatic
+ * code and dates (typing a product name over a selected code would lose both).
+ */
+export function premierChampSaisi(module: DefinitionModule): string | undefined {
+  return module.champs.find((c) => c.type !== 'calcule' && c.auto === undefined)?.cle;
+}

@@ -74,7 +74,7 @@ describe('opening, changes and drafts', () => {
   it('fills a new provision with defaults and auto code', () => {
     const v = valeursNouvelles(m('module1'), false, new Date(2026, 10, 24));
     expect(v).toMatchObject({
-      code_article: expect.stringMatching(/^ART-2026-\d{4}$/), date_achat: '24/11/2026', date_peremption: '24/11/2026',
+      code_article: expect.stringMatching(/^ART-2026-\d{4}$/), date_achat: '24/11/2026', date_peremption: '',
       categorie: 'Céréales & Féculents', unite: 'Sac', statut: 'Disponible', designation: '', quantite_stock: '', observations: '',
     });
   });

@@ -1,6 +1,7 @@
 // What the form and the quick creation check before a save. Messages name the field by its libelle.
 import { recalculer, type DefinitionModule, type Enregistrement } from '../../core/catalogue';
 import { verifierDate } from '../saisie/date';
+import { erreurNombre } from '../saisie/nombre';
 
 export function messageObligatoire(libelle: string): string {
   return `Le champ « ${libelle} » est obligatoire.`;
@@ -20,7 +21,11 @@ function negatif(v: unknown): boolean {
   return Number.isFinite(n) && n < 0;
 }
 
-/** Every field in order, at most one error each (required, then date, then negative). */
+function estNombre(type: string): boolean {
+  return type === 'entier' || type === 'montant';
+}
+
+/** Every field in order, at most one error each (required, then date, then not a whole number, then negative). */
 export function validerEnregistrement(module: DefinitionModule, valeurs: Enregistrement): Record<string, string> {
   const erreurs: Record<string, string> = {};
   for (const champ of module.champs) {
@@ -30,7 +35,9 @@ export function validerEnregistrement(module: DefinitionModule, valeurs: Enregis
     } else if (champ.type === 'date' && !vide(v)) {
       const r = verifierDate(String(v));
       if (!r.valide) erreurs[champ.cle] = r.erreur;
-    } else if ((champ.type === 'entier' || champ.type === 'montant') && negatif(v)) {
+    } else if (estNombre(champ.type) && erreurNombre(champ.libelle, v)) {
+      erreurs[champ.cle] = erreurNombre(champ.libelle, v)!;
+    } else if (estNombre(champ.type) && negatif(v)) {
       erreurs[champ.cle] = messageNegatif(champ.libelle);
     }
   }
@@ -52,7 +59,9 @@ export function validerCreationRapide(
       const r = verifierDate(String(v));
       if (!r.valide) return { ok: false, message: `${champ.libelle} : ${r.erreur}` };
     }
-    if ((champ.type === 'entier' || champ.type === 'montant') && negatif(v)) {
+    const nonNombre = estNombre(champ.type) ? erreurNombre(champ.libelle, v) : undefined;
+    if (nonNombre) return { ok: false, message: nonNombre };
+    if (estNombre(champ.type) && negatif(v)) {
       return { ok: false, message: messageNegatif(champ.libelle) };
     }
   }

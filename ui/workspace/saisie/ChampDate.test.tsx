@@ -130,8 +130,8 @@ describe('date input', () => {
 });
 
 describe('number input', () => {
-  function BancNombre(props: { suivi(v: number | ''): void }) {
-    const [v, setV] = useState<number | ''>('');
+  function BancNombre(props: { suivi(v: number | '' | string): void }) {
+    const [v, setV] = useState<number | '' | string>('');
     return <ChampNombre id="n" valeur={v} onChange={(x) => { setV(x); props.suivi(x); }} />;
   }
   it('stores whole numbers and shows thousands spaces once left', () => {
@@ -147,9 +147,17 @@ describe('number input', () => {
     taperNombre('-5');
     expect(suivi).toHaveBeenLastCalledWith(-5);
     expect(el.value).toBe('-5');
+    // A decimal mark in a whole-number field: kept as typed, explained at once, never read as 125.
     taperNombre('12,5');
-    expect(suivi).toHaveBeenLastCalledWith(125);
-    taperNombre('1 250 000');
+    expect(suivi).toHaveBeenLastCalledWith('12,5');
+    expect(el.value).toBe('12,5');
+    expect(racine.querySelector('#n-saisie')?.textContent).toContain('Nombre entier attendu');
+    expect(el.getAttribute('aria-describedby')).toBe('n-saisie');
+    act(() => { el.dispatchEvent(new FocusEvent('blur')); });
+    expect(el.value).toBe('12,5');
+    act(() => { el.dispatchEvent(new FocusEvent('focus')); });
+    taperNombre('1 250 000 FCFA');
+    expect(racine.querySelector('#n-saisie')).toBeNull();
     expect(suivi).toHaveBeenLastCalledWith(1250000);
     expect(el.value).toBe('1250000');
     act(() => { el.dispatchEvent(new FocusEvent('blur')); });

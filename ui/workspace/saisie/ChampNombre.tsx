@@ -1,6 +1,6 @@
 // Whole-number input for quantities and amounts: thousands spaces when not being edited.
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { afficherNombre, lireNombre, positionSansEspaces } from './nombre';
+import { afficherNombre, lireSaisieNombre, positionSansEspaces } from './nombre';
 
 export interface ProprietesChampNombre {
   id: string;
@@ -9,7 +9,8 @@ export interface ProprietesChampNombre {
   invalide?: boolean;
   compact?: boolean;
   titre?: string;
-  onChange(valeur: number | ''): void;
+  /** A number, nothing, or the text as typed when it is no number this field takes (the form refuses it). */
+  onChange(valeur: number | '' | string): void;
 }
 
 export function ChampNombre(props: ProprietesChampNombre) {
@@ -18,6 +19,8 @@ export function ChampNombre(props: ProprietesChampNombre) {
   // A lone "-" is no number yet (nothing is stored) but stays in the box, so that a negative
   // amount can be typed and then refused by the form with its message.
   const [signeSeul, setSigneSeul] = useState(false);
+  // Why the text typed is refused ("1,5" in a whole-number field), shown at once under the box.
+  const [refus, setRefus] = useState('');
   // Where the caret goes once the box shows the bare number: everything selected (reached by
   // keyboard, so typing replaces) or the clicked place, counted without the thousands spaces.
   const apresBascule = useRef<'tout' | [number, number] | null>(null);
@@ -46,7 +49,10 @@ export function ChampNombre(props: ProprietesChampNombre) {
     setFocalise(true);
   };
 
+  const idRefus = `${props.id}-saisie`;
+  const decrit = props.invalide ? `${props.id}-erreur` : refus ? idRefus : undefined;
   return (
+    <>
     <input
       ref={entree}
       id={props.id}
@@ -55,8 +61,8 @@ export function ChampNombre(props: ProprietesChampNombre) {
       autoComplete="off"
       placeholder={props.placeholder}
       title={props.titre}
-      aria-invalid={props.invalide ? 'true' : undefined}
-      aria-describedby={props.invalide ? `${props.id}-erreur` : undefined}
+      aria-invalid={props.invalide || refus ? 'true' : undefined}
+      aria-describedby={decrit}
       class={`tavrim-saisie${props.compact ? ' tavrim-compact' : ''}`}
       value={signeSeul ? '-' : afficherNombre(props.valeur, focalise)}
       onMouseDown={(e) => {
@@ -76,15 +82,24 @@ export function ChampNombre(props: ProprietesChampNombre) {
       }}
       onInput={(e) => {
         const texte = e.currentTarget.value;
-        const lu = lireNombre(texte, false);
+        const lu = lireSaisieNombre(texte, false);
         const seul = texte.replace(/\s/g, '') === '-';
         pression.current = false;
         setFocalise(true);
         setSigneSeul(seul);
+        if ('erreur' in lu) {
+          // Kept as typed: the user sees the mistake and corrects it; nothing is guessed.
+          setRefus(lu.erreur);
+          props.onChange(texte);
+          return;
+        }
+        setRefus('');
         // What is stored is what shows: a dropped character must vanish even when the value is unchanged.
-        e.currentTarget.value = seul ? '-' : afficherNombre(lu, true);
-        props.onChange(lu);
+        e.currentTarget.value = seul ? '-' : afficherNombre(lu.valeur, true);
+        props.onChange(lu.valeur);
       }}
     />
+    {refus && !props.invalide && <p class="tavrim-erreur-champ" id={idRefus} role="alert">{refus}</p>}
+    </>
   );
 }

@@ -4,7 +4,7 @@ import {
   MESSAGE_ANNEE, MESSAGE_DATE_OBLIGATOIRE, MESSAGE_FORMAT_DATE, MESSAGE_JOUR, MESSAGE_MOIS,
   dateDuJour, isoVersDate, masquerDate, verifierDate, verifierPendantSaisie,
 } from './date';
-import { afficherNombre, lireNombre, positionSansEspaces } from './nombre';
+import { afficherNombre, erreurNombre, lireNombre, lireSaisieNombre, positionSansEspaces } from './nombre';
 
 describe('date checks', () => {
   it.each([
@@ -80,7 +80,9 @@ describe('numbers', () => {
     ['1250000', false, '1 250 000'],
     [-1500, false, '-1 500'],
     [12.9, false, '12'],
-    ['12,5', false, '12'],
+    // A refused entry is kept as typed: showing "12" would hide the mistake.
+    ['12,5', false, '12,5'],
+    ['12abc', false, '12abc'],
     ['1 250', false, '1 250'],
     ['abc', false, 'abc'],
     ['', false, ''],
@@ -88,21 +90,53 @@ describe('numbers', () => {
     [0, false, '0'],
   ])('display %j (focused %s) → %j', (v, f, attendu) => expect(afficherNombre(v, f)).toBe(attendu));
 
+  // What the user typed or pasted, and what the field stores: never a number the user did not mean.
   it.each([
     ['1 250 000', false, 1250000],
     ['1\u00a0250\u202f000', false, 1250000],
-    ['12,5', false, 125],
-    ['12.5', false, 125],
-    ['12,5', true, 12.5],
+    ['1 250 000 FCFA', false, 1250000],
+    ['1\u202f250\u202f000\u00a0FCFA', false, 1250000],
+    ['2 500 F CFA', false, 2500],
+    ['FCFA 500', false, 500],
+    ['45000 XAF', false, 45000],
+    ['1.250.000', false, 1250000],
+    ['1,5', false, ''],
+    ['1.5', false, ''],
+    ['12,5', false, ''],
+    ['1,5', true, 1.5],
+    ['1.5', true, 1.5],
+    ['-40', false, -40],
+    ['\u22121 500', false, -1500],
+    ['- 1 500 FCFA', false, -1500],
     ['-', false, ''],
     ['-.', true, ''],
     ['', false, ''],
-    ['abc', false, ''],
-    ['-40', false, -40],
-    ['4-0', false, ''],
+    ['   ', false, ''],
     ['0', false, 0],
-    ['2 500 FCFA', false, 2500],
+    ['abc', false, ''],
+    ['4-0', false, ''],
+    ['1e5', false, ''],
+    ['12abc3', false, ''],
   ])('read %j (decimals %s) → %j', (t, d, attendu) => expect(lireNombre(t, d)).toBe(attendu));
+
+  it.each([
+    ['1,5', 'decimale'],
+    ['1.5', 'decimale'],
+    ['1,500', 'decimale'],
+    ['12abc3', 'illisible'],
+    ['1e5', 'illisible'],
+  ])('%j in a whole-number field is refused (%s), never read as another number', (t, motif) => {
+    expect(lireSaisieNombre(t, false)).toMatchObject({ motif, erreur: expect.stringContaining(`« ${t} »`) });
+  });
+
+  it.each([
+    ['1,5', 'Le champ « Quantité stock » attend un nombre entier, sans virgule ni point (« 1,5 »).'],
+    ['12abc', 'Le champ « Quantité stock » n\'accepte que des chiffres (« 12abc »).'],
+    [2.5, 'Le champ « Quantité stock » attend un nombre entier, sans virgule ni point.'],
+    [15, undefined],
+    ['1 250', undefined],
+    ['', undefined],
+  ])('the form checks %j', (v, attendu) => expect(erreurNombre('Quantité stock', v)).toBe(attendu));
 
   // A click in "1 250 000" puts the caret at the same digit once the spaces are gone.
   it.each([
