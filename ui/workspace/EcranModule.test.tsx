@@ -208,15 +208,24 @@ describe('module list', () => {
 describe('phone list', () => {
   it.each([
     // the default sort (date descending) marks its column
-    ['module2', 'menus_repas', ['Réf. menu', 'Date ▼', 'Budget repas'], ['Total (2)', '', '29 500 FCFA']],
-    ['module3', 'taches_menage', ['Réf. tâche', 'Date ▼', 'Statut'], null],
-  ])('%s', async (id, table, entetes, totaux) => {
+    ['module2', 'menus_repas', ['Réf. menu', 'Date ▼', 'Budget repas'], ['Total (2)', '', '29\u202f500 FCFA'], ['MNU-2', 'Poulet DG', '01/12/26', '12\u202f000 FCFA']],
+    ['module3', 'taches_menage', ['Réf. tâche', 'Date ▼', 'Statut'], null, ['TAC-2', 'Balayer la cour', '01/12/26', 'Servi']],
+  ])('%s', async (id, table, entetes, totaux, ligneB) => {
     await monter({ module: module(id), telephone: true }, {
       [table]: [
         { id: 'a', reference_menu: 'MNU-1', montant_total: 17500, statut: 'Planifié' },
-        { id: 'b', reference_menu: 'MNU-2', montant_total: 12000, statut: 'Servi', est_exemple: true },
+        {
+          id: 'b', reference_menu: 'MNU-2', reference_tache: 'TAC-2', plat_principal: 'Poulet DG', designation: 'Balayer la cour',
+          date_repas: '01/12/2026', date_prevue: '01/12/2026', montant_total: 12000, statut: 'Servi', est_exemple: true,
+        },
       ],
     });
+    // What the record is, under its code; the date keeps its year; the amount its digits together.
+    const cellules = [...racine.querySelectorAll('tbody tr[data-id=b] td')].slice(1, -1);
+    expect([
+      cellules[0].querySelector('.tavrim-fin-visible')?.textContent, cellules[0].querySelector('.tavrim-titre-ligne')?.textContent,
+      ...cellules.slice(1).map((td) => td.textContent),
+    ]).toEqual(ligneB);
     const titres = [...racine.querySelectorAll('thead th')].map((th) => th.textContent);
     expect(titres.slice(1, -1)).toEqual(entetes);
     const pied = racine.querySelector('tfoot tr');

@@ -2,12 +2,15 @@
 // totals of the money column under the list.
 import { useMemo } from 'preact/hooks';
 import type { Enregistrement } from '../core/catalogue';
-import { ContenuCellule, titreCellule } from './CelluleValeur';
+import { BadgeExemple, BadgeStatut } from './BadgeStatut';
+import { enTexte, texteValeur } from './champs';
+import { estExemple } from './indicateurs';
 import { useLargeurs, type GabaritTableau } from './largeurs';
 import { ligneTotaux, type ColonneTelephone } from './colonnesTelephone';
 import type { SelectionListe } from './selection';
 import type { Tri } from './tri';
 import { CaseTout, CorpsFenetre } from './PiecesTable';
+import { texteTelephone } from './texteTelephone';
 
 export interface ProprietesTableTelephone {
   colonnes: ColonneTelephone[];
@@ -22,11 +25,17 @@ export interface ProprietesTableTelephone {
   onActions(enr: Enregistrement): void;
 }
 
+// Dates, amounts and statuses are never cut: their cells may wrap between words (an amount before its
+// currency, a status between its words), so a column needs only its longest word.
 const GABARIT: GabaritTableau = {
   marge: 11, marqueTri: ' ▼', exemple: 'EX', margeExemple: 12, exempleAuDessus: true, margeBadge: 18, plafond: 180,
-  taillePolice: 13,
+  taillePolice: 13, parMots: true, texte: texteTelephone,
 };
+/** The code-and-heading column keeps room for at least 14 characters of the heading. */
+const MIN_TITRE = 118;
 const CASE = 28;
+/** Two lines of text (code and heading, an amount and its currency) and the cell's padding. */
+const HAUTEUR_LIGNE = 50;
 const ACTIONS = 40;
 
 const CLASSES_ALIGNEMENT = { gauche: undefined, centre: 'tavrim-centre', droite: 'tavrim-num' } as const;
@@ -39,9 +48,10 @@ export function TableTelephone(props: ProprietesTableTelephone) {
     const tous = ligneTotaux(colonnes, props.enregistrements, devise);
     return colonnes.map((c, i) => ({
       cle: c.champ.cle, champ: c.champ, premiere: i === 0, entete: c.libelleCourt, autres: tous && i > 0 ? [tous[i]] : undefined,
+      libre: i === 0 && c.titre !== undefined,
     }));
   }, [colonnes, props.enregistrements, devise]);
-  const { cadre, largeurs } = useLargeurs(mesurees, props.enregistrements, devise, () => GABARIT, CASE + ACTIONS, 64);
+  const { cadre, largeurs } = useLargeurs(mesurees, props.enregistrements, devise, () => GABARIT, CASE + ACTIONS, MIN_TITRE);
   const nbColonnes = colonnes.length + 2;
   return (
     <div class="tavrim-tableau-cadre tavrim-liste-cadre" ref={cadre}>
@@ -75,14 +85,14 @@ export function TableTelephone(props: ProprietesTableTelephone) {
         <CorpsFenetre
           lignes={lignes}
           colonnes={nbColonnes - 1}
-          hauteurLigne={49}
+          hauteurLigne={HAUTEUR_LIGNE}
           selection={selection}
           cellules={(enr) => (
             <>
               {colonnes.map((c, i) => (
                 <td key={c.champ.cle} class={['tavrim-cellule-ouvrir', CLASSES_ALIGNEMENT[c.alignement]].filter(Boolean).join(' ')}
-                  title={titreCellule(c.champ, enr[c.champ.cle], devise)} onClick={() => props.onOuvrir(enr)}>
-                  <ContenuCellule champ={c.champ} enr={enr} cle={c.champ.cle} devise={devise} premiere={i === 0} court finVisible />
+                  title={i === 0 ? titrePremiere(c, enr, devise) : undefined} onClick={() => props.onOuvrir(enr)}>
+                  {i === 0 ? <PremiereCellule colonne={c} enr={enr} devise={devise} /> : <CelluleTelephone colonne={c} enr={enr} devise={devise} />}
                 </td>
               ))}
               <td class="tavrim-colonne-actions">
@@ -105,4 +115,32 @@ export function TableTelephone(props: ProprietesTableTelephone) {
       </table>
     </div>
   );
+}
+
+/** The code (cut at its start when it must be: every code of a module shares its prefix) and, under it, what the record is. */
+function PremiereCellule({ colonne, enr, devise }: { colonne: ColonneTelephone; enr: Enregistrement; devise: string }) {
+  const code = texteValeur(colonne.champ, enr[colonne.champ.cle], devise);
+  const titre = colonne.titre ? enTexte(enr[colonne.titre.cle]).trim() : '';
+  return (
+    <>
+      <span class="tavrim-ligne-code">
+        {estExemple(enr) && <BadgeExemple court />}
+        <span class="tavrim-fin-visible"><bdi>{code}</bdi></span>
+      </span>
+      {colonne.titre && <span class="tavrim-titre-ligne">{titre || '—'}</span>}
+    </>
+  );
+}
+
+function titrePremiere(colonne: ColonneTelephone, enr: Enregistrement, devise: string): string | undefined {
+  const code = texteValeur(colonne.champ, enr[colonne.champ.cle], devise);
+  const titre = colonne.titre ? enTexte(enr[colonne.titre.cle]).trim() : '';
+  return [code, titre].filter(Boolean).join(' — ') || undefined;
+}
+
+/** A date, an amount, a quantity or a status: shown whole, wrapping rather than cut. */
+function CelluleTelephone({ colonne, enr, devise }: { colonne: ColonneTelephone; enr: Enregistrement; devise: string }) {
+  const valeur = enr[colonne.champ.cle];
+  if (colonne.champ.type === 'statut') return <BadgeStatut statut={enTexte(valeur)} />;
+  return <span class="tavrim-entier">{texteTelephone(colonne.champ, valeur, devise)}</span>;
 }

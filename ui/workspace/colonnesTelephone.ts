@@ -1,8 +1,8 @@
 // The phone table: at most three columns chosen from the module's six, with short labels, an
 // alignment per kind of value, and a totals row when money is shown.
 import { num, type DefinitionChamp, type DefinitionModule, type Enregistrement } from '../core/catalogue';
-import { formaterMontant } from '../lib/montant';
 import { estMontantTelephone, trouverChamp } from './champs';
+import { montantTelephone } from './texteTelephone';
 
 export type Alignement = 'gauche' | 'centre' | 'droite';
 
@@ -11,6 +11,17 @@ export interface ColonneTelephone {
   libelleCourt: string;
   alignement: Alignement;
   estMontant: boolean;
+  /** First column only: what the record is (a product, a dish, a task, a person), under its code. */
+  titre?: DefinitionChamp;
+}
+
+/**
+ * The record's heading: its first free text that is not a short field (a product's designation, a
+ * menu's dish, a task, a person's full name, a bill's label). A code alone never tells two oils apart.
+ */
+export function champTitre(module: DefinitionModule): DefinitionChamp | undefined {
+  const premiere = module.colonnes[0];
+  return module.champs.find((c) => c.type === 'texte' && !c.court && c.cle !== premiere);
 }
 
 /** Keys of the phone columns, in display order. */
@@ -62,8 +73,13 @@ export function alignementChamp(champ: DefinitionChamp): Alignement {
   return 'gauche';
 }
 
+/**
+ * The phone columns; the first one carries the heading under its code, and a column that showed the
+ * heading on its own gives its room to the dates, amounts and statuses, which are never cut.
+ */
 export function colonnesTelephone(module: DefinitionModule): ColonneTelephone[] {
-  return clesColonnesTelephone(module).map((cle) => {
+  const titre = champTitre(module);
+  const colonnes: ColonneTelephone[] = clesColonnesTelephone(module).map((cle) => {
     const champ = trouverChamp(module, cle) as DefinitionChamp;
     return {
       champ,
@@ -72,6 +88,9 @@ export function colonnesTelephone(module: DefinitionModule): ColonneTelephone[] 
       estMontant: estMontantTelephone(champ),
     };
   });
+  if (!titre || colonnes.length === 0) return colonnes;
+  colonnes[0] = { ...colonnes[0], titre };
+  return colonnes.filter((c, i) => i === 0 || c.champ.cle !== titre.cle);
 }
 
 /** Nearest hundredth: sums of decimal amounts must not show binary noise. */
@@ -90,7 +109,7 @@ export function ligneTotaux(
     if (c.estMontant) {
       let somme = 0;
       for (const enr of affichees) somme += num(enr[c.champ.cle]);
-      return formaterMontant(arrondiCentieme(somme), devise);
+      return montantTelephone(arrondiCentieme(somme), devise);
     }
     return i === 0 ? `Total (${affichees.length})` : '';
   });

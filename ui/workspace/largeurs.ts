@@ -20,6 +20,8 @@ export interface ColonneMesuree {
   entete: string;
   /** Other texts the column shows whole, such as its total. */
   autres?: string[];
+  /** Shares the room left like free text, whatever its values (the phone's code-and-heading column). */
+  libre?: boolean;
 }
 
 export interface GabaritTableau {
@@ -37,6 +39,10 @@ export interface GabaritTableau {
   plafond: number;
   /** Font size of the cells, in pixels (14 unless said). */
   taillePolice?: number;
+  /** Cells wrap at ordinary spaces, so a column needs only its longest word (no-break spaces hold). */
+  parMots?: boolean;
+  /** The text a cell shows, when not the screens' usual one (phones shorten dates). */
+  texte?: (champ: DefinitionChamp | undefined, valeur: unknown, devise: string) => string;
 }
 
 const CLE_CODE = /^(code|ref|reference|numero|num|matricule)(_|$)/;
@@ -61,16 +67,19 @@ export function largeursColonnes(
   gabarit: GabaritTableau,
 ): (number | null)[] {
   const exemples = enregistrements.some(estExemple);
-  return colonnes.map(({ cle, champ, premiere, entete, autres }) => {
-    if (!tientEntiere(champ, cle, premiere)) return null;
+  const texteCellule = gabarit.texte ?? texteValeur;
+  return colonnes.map(({ cle, champ, premiere, entete, autres, libre }) => {
+    if (libre || !tientEntiere(champ, cle, premiere)) return null;
     const badge = champ?.type === 'statut';
     const vus = new Set<string>();
-    for (const enr of enregistrements) vus.add(badge ? enTexte(enr[cle]) : texteValeur(champ, enr[cle], devise));
+    for (const enr of enregistrements) vus.add(badge ? enTexte(enr[cle]) : texteCellule(champ, enr[cle], devise));
     for (const texte of autres ?? []) vus.add(texte);
     let contenu = 0;
     for (const texte of vus) {
-      if (texte === '') continue;
-      contenu = Math.max(contenu, badge ? mesurer(texte, 'badge') + gabarit.margeBadge : mesurer(texte, 'cellule'));
+      for (const mot of gabarit.parMots ? texte.split(/[ \t\n]+/) : [texte]) {
+        if (mot === '') continue;
+        contenu = Math.max(contenu, badge ? mesurer(mot, 'badge') + gabarit.margeBadge : mesurer(mot, 'cellule'));
+      }
     }
     if (premiere && exemples) {
       const marque = mesurer(gabarit.exemple, 'exemple') + gabarit.margeExemple;
