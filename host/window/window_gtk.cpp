@@ -23,6 +23,20 @@ struct ProbeState {
   bool started = false;
 };
 
+// The work area of the monitor the window opens on (the primary one, else the first).
+GdkRectangle work_area() {
+  GdkRectangle area{0, 0, 0, 0};
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return area;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// Room kept for the title bar and borders the window manager draws around the window.
+constexpr int kFrame = 40;
+
 void on_script_done(GObject* object, GAsyncResult* result, gpointer data) {
   auto* state = static_cast<ProbeState*>(data);
   GError* error = nullptr;
@@ -38,6 +52,17 @@ void on_script_done(GObject* object, GAsyncResult* result, gpointer data) {
     g_error_free(error);
   }
   if (state->probe->on_result) state->probe->on_result(text);
+  if (state->probe->on_placement) {
+    const GdkRectangle area = work_area();
+    window::Placement p;
+    gtk_window_get_position(GTK_WINDOW(state->window), &p.x, &p.y);
+    gtk_window_get_size(GTK_WINDOW(state->window), &p.width, &p.height);
+    p.area_x = area.x;
+    p.area_y = area.y;
+    p.area_width = area.width;
+    p.area_height = area.height;
+    state->probe->on_placement(p);
+  }
   gtk_widget_destroy(state->window);
 }
 
@@ -64,7 +89,12 @@ std::optional<std::string> run(const WindowConfig& config, const WindowProbe* pr
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window, config.label.c_str());
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+  // Never taller or wider than the screen: a 1366 x 768 laptop would otherwise hide the bottom of
+  // every form under its panel.
+  const GdkRectangle area = work_area();
+  const Placement place = fit_to_work_area(config, area.x, area.y, area.width, area.height, kFrame);
+  gtk_window_set_default_size(GTK_WINDOW(window), place.width, place.height);
+  if (area.width > 0) gtk_window_move(GTK_WINDOW(window), place.x, place.y);
   GdkGeometry hints{};
   hints.min_width = config.min_width;
   hints.min_height = config.min_height;
