@@ -316,6 +316,33 @@ describe('save path and remembered state', () => {
     expect(texte()).toContain('Enregistrement créé avec succès.');
   });
 
+  it('puts the keyboard on the saved row, clears the message on the next view, and leaves a view on Escape', async () => {
+    const { source } = await monter();
+    await cliquer(bouton('Ajouter Provision foyer'));
+    const resultat = await sauver({ designation: 'Sel', est_exemple: false });
+    act(() => formulaire.props!.onEnregistre(resultat.enregistrement!, 'Enregistrement créé avec succès.'));
+    await attendre();
+    await act(async () => { await new Promise((fin) => setTimeout(fin, 120)); });
+    const id = String(resultat.enregistrement!.id);
+    expect(document.activeElement?.closest('tr')?.getAttribute('data-id')).toBe(id);
+    expect(texte()).toContain('Enregistrement créé avec succès.');
+
+    await cliquer(racine.querySelector(`tbody tr[data-id="${id}"] button`));
+    expect(texte()).not.toContain('Enregistrement créé avec succès.');
+    // The first action the keyboard reaches in a detail view destroys nothing.
+    expect(racine.querySelector('.tavrim-fiche-actions button')?.textContent).not.toBe('Supprimer');
+    const echap = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+    await act(async () => { window.dispatchEvent(echap); });
+    await attendre();
+    expect(echap.defaultPrevented).toBe(true);
+    expect(racine.querySelector('.tavrim-fiche')).toBeNull();
+    // On the list, Escape is not the screen's to take.
+    const echapListe = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+    await act(async () => { window.dispatchEvent(echapListe); });
+    expect(echapListe.defaultPrevented).toBe(false);
+    expect(source.sauvegardes).toHaveLength(1);
+  });
+
   it('passes a refused save back to the form unchanged', async () => {
     const { source, props } = await monter();
     source.refusSauvegarde = 'Conflit de version.';

@@ -6,6 +6,7 @@ import type { ResultatSauvegarde } from '../data/source';
 import { exporterCsv, importerCsv } from '../documents/echangeCsv';
 import { ouvrirWhatsApp } from '../lib/whatsapp';
 import { chargerModule } from './chargement';
+import { focaliserApresEnregistrement } from './focusListe';
 import { colonnesTelephone } from './colonnesTelephone';
 import type { ProprietesEcranModule, VueModule } from './contexte';
 import { DialogueSuppression } from './DialogueSuppression';
@@ -138,6 +139,7 @@ export function EcranModule(props: ProprietesEcranModule) {
     });
 
   const retourListe = () => {
+    setMessage(null);
     setVue('liste');
     setFiche(null);
     setEnEdition(undefined);
@@ -147,6 +149,7 @@ export function EcranModule(props: ProprietesEcranModule) {
 
   const ouvrirFiche = (enr: Enregistrement) => {
     if (vue === 'liste') memoriserPosition();
+    setMessage(null);
     setFeuille(null);
     setFiche(enr);
     setVue('fiche');
@@ -159,6 +162,7 @@ export function EcranModule(props: ProprietesEcranModule) {
       return;
     }
     if (vue === 'liste') memoriserPosition();
+    setMessage(null);
     setFeuille(null);
     setEnEdition(enr);
     setVue('formulaire');
@@ -300,8 +304,17 @@ export function EcranModule(props: ProprietesEcranModule) {
     const ecouter = (e: Event) => {
       if (retourRef.current()) e.preventDefault();
     };
+    // Escape leaves a form or a detail view like the back button (the form asks first when it holds
+    // changes); a dialog or the calendar that answered the key first has marked it handled.
+    const echap = (e: KeyboardEvent) => {
+      if (e.key === 'Escape' && !e.defaultPrevented && retourRef.current()) e.preventDefault();
+    };
     window.addEventListener('tavrim-back-module', ecouter);
-    return () => window.removeEventListener('tavrim-back-module', ecouter);
+    window.addEventListener('keydown', echap);
+    return () => {
+      window.removeEventListener('tavrim-back-module', ecouter);
+      window.removeEventListener('keydown', echap);
+    };
   }, []);
 
   const effacerFiltres = () => {
@@ -411,9 +424,10 @@ export function EcranModule(props: ProprietesEcranModule) {
           enregistrer={enregistrer}
           enregistrerDans={enregistrerDans}
           onModifie={(modifie) => props.onFormulaireModifie(modifie)}
-          onEnregistre={(_enr, texte) => {
+          onEnregistre={(enr, texte) => {
             retourListe();
             informer(texte);
+            focaliserApresEnregistrement(String(enr.id ?? ''));
           }}
           onQuitter={retourListe}
           onDemarrerFormation={props.onDemarrerFormation}

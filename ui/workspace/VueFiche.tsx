@@ -63,9 +63,6 @@ export function VueFiche(props: ProprietesVueFiche) {
         })}
       </dl>
       <div class="tavrim-fiche-actions">
-        {permissions.peutSupprimer && (
-          <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={props.onSupprimer}>Supprimer</button>
-        )}
         {permissions.peutEcrire && (
           <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={props.onModifier}>Modifier</button>
         )}
@@ -81,6 +78,10 @@ export function VueFiche(props: ProprietesVueFiche) {
         <SelecteurOrientation valeur={props.orientation} onChange={props.onOrientation} />
         <button type="button" class="tavrim-bouton" onClick={props.onApercu}>Aperçu</button>
         <button type="button" class="tavrim-bouton" onClick={props.onImprimer}>Imprimer</button>
+        {/* Last: the keyboard reaches what reads and shares the record before what destroys it. */}
+        {permissions.peutSupprimer && (
+          <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={props.onSupprimer}>Supprimer</button>
+        )}
       </div>
     </section>
   );
