@@ -38,7 +38,7 @@ describe('help and about', () => {
     await page.getByRole('heading', { name: TITRE_AIDE }).waitFor();
     expect(await titreContexte(page).textContent()).toBe('Aide interactive');
     expect(await page.locator('.tavrim-aide-sous-titre').textContent()).toBe(
-      'Guide pas-à-pas disponible sans Internet · Assistance WhatsApp : +242 06 555 01 23',
+      'Guide pas-à-pas disponible sans Internet · Assistance WhatsApp\u00a0: +242 06 555 01 23',
     );
     expect(await onglets(page).getByRole('tab').allTextContents()).toEqual(
       ['Prise en main', 'Provisions', 'Menus', 'Ménage', 'Personnel', 'Budget'].map((t) => expect.stringContaining(t)),
@@ -55,13 +55,13 @@ describe('help and about', () => {
     await page.keyboard.press('ArrowRight');
     expect(await ongletChoisi(page).textContent()).toContain('Provisions');
     expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-selected'))).toBe('true');
-    await page.getByRole('tabpanel').getByRole('heading', { name: 'Module : Courses, provisions et stocks' }).waitFor();
+    await page.getByRole('tabpanel').getByRole('heading', { name: 'Module\u00a0: Courses, provisions et stocks' }).waitFor();
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowLeft');
     expect(await ongletChoisi(page).textContent()).toContain('Budget');
     const panneau = page.getByRole('tabpanel');
     expect(await panneau.locator('p').first().textContent()).toBe(
-      'Objet géré : Opération foyer · Document associé : Bilan mensuel des dépenses du foyer A4.',
+      'Objet géré\u00a0: Opération foyer · Document associé\u00a0: Bilan mensuel des dépenses du foyer A4.',
     );
     expect(await panneau.locator('li').count()).toBe(4);
     expect(await analyser(page, 'aide, module')).toEqual([]);
@@ -119,7 +119,8 @@ describe('help and about', () => {
     expect(vues[2].hauteur).toBe(82);
     expect(vues[2].largeur).toBeLessThanOrEqual(148);
     expect(vues[3]).toMatchObject({ largeur: 98, hauteur: 98 });
-    const texte = await page.locator('.tavrim-apropos').innerText();
+    // A colon never starts a line: the space before it is a no-break one.
+    const texte = (await page.locator('.tavrim-apropos').innerText()).replace(/ :/g, '?').replace(/\u00a0/g, ' ');
     for (const ligne of [
       'Version publique 1.0.1',
       'Version publique : 1.0.1',

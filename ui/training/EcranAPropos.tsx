@@ -21,11 +21,11 @@ export function EcranAPropos() {
       </div>
       <p>{finalite}</p>
       <p class="tavrim-apropos-contact">
-        <strong>Version publique :</strong> {version}
+        <strong>Version publique&nbsp;:</strong> {version}
         <br />
-        <strong>Assistance officielle {editeur.marque} (WhatsApp) :</strong> {editeur.numeroSupport}
+        <strong>Assistance officielle {editeur.marque} (WhatsApp)&nbsp;:</strong> {editeur.numeroSupport}
         <br />
-        <strong>Portail officiel :</strong> {editeur.portail}
+        <strong>Portail officiel&nbsp;:</strong> {editeur.portail}
       </p>
       <hr class="tavrim-apropos-filet" />
       <BlocEditeur />

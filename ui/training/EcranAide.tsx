@@ -53,7 +53,7 @@ export function EcranAide({ modules, onOuvrirModule, onOuvrirFormation }: Propri
         <div>
           <h3 class="tavrim-carte-titre">Aide interactive hors ligne — {IDENTITE_APPLICATION.nom}</h3>
           <p class="tavrim-aide-sous-titre">
-            Guide pas-à-pas disponible sans Internet · Assistance WhatsApp : <strong>{IDENTITE_EDITEUR.numeroSupport}</strong>
+            Guide pas-à-pas disponible sans Internet · Assistance WhatsApp&nbsp;: <strong>{IDENTITE_EDITEUR.numeroSupport}</strong>
           </p>
         </div>
         <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={onOuvrirFormation}>

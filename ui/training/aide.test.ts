@@ -21,23 +21,23 @@ describe('help generated from the catalogue', () => {
   it('reads the present catalogue: tabs, documents and the required fields of step 2', () => {
     expect(CATALOGUE.map(libelleOnglet)).toEqual(['Provisions', 'Menus', 'Ménage', 'Personnel', 'Budget']);
     expect(CATALOGUE.map((m) => texteDe(carteModule(m).objet))).toEqual([
-      'Objet géré : Provision foyer · Document associé : Liste de courses et réapprovisionnement A4.',
-      'Objet géré : Menu / Repas · Document associé : Planning hebdomadaire des menus A4.',
-      'Objet géré : Tâche ménagère · Document associé : Fiche planning ménage hebdomadaire A4.',
-      'Objet géré : Personnel de maison · Document associé : Reçu de salaire personnel de maison A4.',
-      'Objet géré : Opération foyer · Document associé : Bilan mensuel des dépenses du foyer A4.',
+      'Objet géré\u00a0: Provision foyer · Document associé\u00a0: Liste de courses et réapprovisionnement A4.',
+      'Objet géré\u00a0: Menu / Repas · Document associé\u00a0: Planning hebdomadaire des menus A4.',
+      'Objet géré\u00a0: Tâche ménagère · Document associé\u00a0: Fiche planning ménage hebdomadaire A4.',
+      'Objet géré\u00a0: Personnel de maison · Document associé\u00a0: Reçu de salaire personnel de maison A4.',
+      'Objet géré\u00a0: Opération foyer · Document associé\u00a0: Bilan mensuel des dépenses du foyer A4.',
     ]);
     const budget = carteModule(CATALOGUE[4]);
-    expect(budget.titre).toBe('Module : ' + CATALOGUE[4].nom);
+    expect(budget.titre).toBe('Module\u00a0: ' + CATALOGUE[4].nom);
     expect(budget.boutonOuvrir).toBe('Ouvrir ' + CATALOGUE[4].nom);
     expect(budget.etapes[1]).toEqual([
-      'Renseignez les champs obligatoires : ',
+      'Renseignez les champs obligatoires\u00a0: ',
       { gras: 'Réf. facture, Date opération, Sens mouvement, Poste maison, Libellé dépense, Mode paiement, Montant, Statut' },
       '.',
     ]);
     expect(budget.etapes.map(texteDe)).toEqual([
       'Touchez le bouton carré « + » en haut à droite de la liste pour ouvrir le formulaire de création.',
-      'Renseignez les champs obligatoires : Réf. facture, Date opération, Sens mouvement, Poste maison, Libellé dépense, Mode paiement, Montant, Statut.',
+      'Renseignez les champs obligatoires\u00a0: Réf. facture, Date opération, Sens mouvement, Poste maison, Libellé dépense, Mode paiement, Montant, Statut.',
       "Cliquez sur Ouvrir sur n'importe quelle ligne pour consulter la fiche complète, modifier, partager sur WhatsApp, afficher l'Aperçu A4, Imprimer ou Exporter en PDF.",
       'Utilisez Fiche vierge pour imprimer un relevé papier à remplir sur le terrain puis reporter sans doublon, ou CSV pour exporter / importer vos tableaux.',
     ]);
@@ -53,7 +53,7 @@ describe('help generated from the catalogue', () => {
 
   it('names "Document A4" for a module without document entry, the first entry otherwise, and the full name when there is no short one', () => {
     const sans = moduleEssai({});
-    expect(carteModule(sans).objet).toEqual(['Objet géré : ', { gras: 'Plante' }, ' · Document associé : ', { gras: 'Document A4' }, '.']);
+    expect(carteModule(sans).objet).toEqual(['Objet géré\u00a0: ', { gras: 'Plante' }, ' · Document associé\u00a0: ', { gras: 'Document A4' }, '.']);
     expect(libelleOnglet(sans)).toBe('Jardin et potager');
     const avec = moduleEssai({ documents: CATALOGUE[1].documents });
     expect(carteModule(avec).objet[3]).toEqual({ gras: CATALOGUE[1].documents[0].nom });

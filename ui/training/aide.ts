@@ -54,11 +54,11 @@ export function champsAGuider(module: DefinitionModule): string[] {
 
 export function carteModule(module: DefinitionModule): CarteModule {
   return {
-    titre: `Module : ${module.nom}`,
-    objet: ['Objet géré : ', { gras: module.objetCentral }, ' · Document associé : ', { gras: documentAssocie(module) }, '.'],
+    titre: `Module\u00a0: ${module.nom}`,
+    objet: ['Objet géré\u00a0: ', { gras: module.objetCentral }, ' · Document associé\u00a0: ', { gras: documentAssocie(module) }, '.'],
     etapes: [
       ['Touchez le bouton carré ', { gras: '« + »' }, ' en haut à droite de la liste pour ouvrir le formulaire de création.'],
-      ['Renseignez les champs obligatoires : ', { gras: champsAGuider(module).join(', ') }, '.'],
+      ['Renseignez les champs obligatoires\u00a0: ', { gras: champsAGuider(module).join(', ') }, '.'],
       [
         'Cliquez sur ',
         { gras: 'Ouvrir' },
