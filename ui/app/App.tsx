@@ -551,6 +551,7 @@ export function App() {
       {conflits.length > 0 && (
         <ModaleConflitsSync
           entrees={conflits}
+          devise={structure.devise}
           onReporter={reporterConflits}
           onResoudre={async (entree, choix) => {
             if (entree.source === 'wifi' && source.secondaire) {

@@ -17,6 +17,8 @@ export interface ProprietesModaleConflits {
   /** Applies the choice for the first entry; the entry leaves the list only when this succeeds. */
   onResoudre(entree: EntreeConflit, choix: 'local' | 'distant'): Promise<void>;
   onReporter(): void;
+  /** The household's currency, for amounts written as everywhere else. */
+  devise?: string;
 }
 
 export function ModaleConflitsSync(p: ProprietesModaleConflits) {
@@ -42,7 +44,8 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
       setOccupe(false);
     }
   };
-  const lignes = lignesComparaison(entree);
+  const lignes = lignesComparaison(entree, p.devise ?? 'FCFA');
+  const differentes = lignes.filter((l) => l.differe);
   return (
     <Dialogue
       nomAccessible="Résolution de conflit de synchronisation"
@@ -71,8 +74,19 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
         Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous et choisissez la
         version à conserver : aucune donnée n'est écrasée silencieusement.
       </p>
-      {/* On a phone the three columns scroll sideways: the frame takes the focus so the keyboard can too. */}
-      <div class="tavrim-tableau-cadre" tabIndex={0} role="region" aria-label="Comparaison des deux versions">
+      {/* A phone reads one block per differing field, the two values one above the other. */}
+      <div class="tavrim-conflit-blocs">
+        {differentes.map((l) => (
+          <section key={l.cle} class="tavrim-conflit-bloc" aria-label={l.champ}>
+            <h3>{l.champ}</h3>
+            <dl>
+              <div><dt>Ma version</dt><dd>{l.local || '—'}</dd></div>
+              <div><dt>Version reçue</dt><dd>{l.distant || '—'}</dd></div>
+            </dl>
+          </section>
+        ))}
+      </div>
+      <div class="tavrim-tableau-cadre tavrim-conflit-tableau" tabIndex={0} role="region" aria-label="Comparaison des deux versions">
         <table class="tavrim-tableau tavrim-tableau-conflit">
           <thead>
             <tr>

@@ -33,4 +33,16 @@ describe('conflict dialog', () => {
     expect(lignes[0].champ).toBe('Plat principal');
     expect(lignes[2].champ).toBe('note_libre');
   });
+
+  it('writes amounts as the screens do when the currency is known', () => {
+    const lignes = lignesComparaison(
+      entree({ id: 'r1', prix_unitaire: 1500, montant_total: null, quantite: 3 }, { id: 'r1', prix_unitaire: '2000', quantite: 3 }),
+      'FCFA',
+    );
+    expect(lignes.map((l) => [l.cle, l.local, l.distant, l.differe])).toEqual([
+      ['prix_unitaire', '1 500 FCFA', '2 000 FCFA', true],
+      ['montant_total', '—', '—', false],
+      ['quantite', '3', '3', false],
+    ]);
+  });
 });

@@ -1,5 +1,7 @@
 // The pending conflicts of the principal and what the conflict dialog shows of one of them.
 import { CATALOGUE, type Enregistrement } from '../core/catalogue';
+import { formaterMontant } from '../lib/montant';
+import { estChampMontant } from '../workspace/champs';
 
 export interface EntreeConflit {
   table: string;
@@ -52,7 +54,11 @@ export interface LigneComparaison {
 }
 
 /** One row per member: the local record's in their order, then those only the distant one has. */
-export function lignesComparaison(entree: EntreeConflit): LigneComparaison[] {
+/**
+ * With the household's currency, amounts read as everywhere else ("1 500 FCFA", not "1500"): the owner
+ * compares what the screens show.
+ */
+export function lignesComparaison(entree: EntreeConflit, devise?: string): LigneComparaison[] {
   const module = CATALOGUE.find((m) => m.table === entree.table);
   const local = entree.local as Record<string, unknown>;
   const distant = entree.distant as Record<string, unknown>;
@@ -62,8 +68,12 @@ export function lignesComparaison(entree: EntreeConflit): LigneComparaison[] {
     .map((cle) => {
       const l = texteValeur(local[cle]);
       const d = texteValeur(distant[cle]);
-      const champ = module?.champs.find((c) => c.cle === cle)?.libelle ?? cle;
-      return { cle, champ, local: l, distant: d, differe: l !== d };
+      const def = module?.champs.find((c) => c.cle === cle);
+      const affiche = (v: unknown, texte: string) =>
+        devise !== undefined && def && estChampMontant(def) && v !== null && v !== undefined && String(v).trim() !== ''
+          ? formaterMontant(v, devise)
+          : texte;
+      return { cle, champ: def?.libelle ?? cle, local: affiche(local[cle], l), distant: affiche(distant[cle], d), differe: l !== d };
     });
 }
 
