@@ -16,10 +16,15 @@ export interface ProprietesFeuilleA4 {
   refFeuille?: RefObject<HTMLDivElement>;
 }
 
-function styleCellule(r: RequeteDocument, d: DispositionCellule | undefined, colonne: number): JSX.CSSProperties {
+function styleCellule(r: RequeteDocument, d: DispositionCellule | undefined, colonne: number, entete = false): JSX.CSSProperties {
   const c = dispositionCellule(r, d, colonne);
   const p = PADDING_ECRAN_PX[c.pad];
-  return { textAlign: c.h, verticalAlign: c.v, padding: `${p.v}px ${p.h}px` };
+  const style: JSX.CSSProperties = { textAlign: c.h, verticalAlign: c.v, padding: `${p.v}px ${p.h}px` };
+  // A header may wrap between its words; a date, code or amount never.
+  if (r.colonnesEntieres?.[colonne] && !entete) style.whiteSpace = 'nowrap';
+  const largeur = r.largeursColonnes?.[colonne];
+  if (largeur && largeur !== '*') style.width = largeur;
+  return style;
 }
 
 export function FeuilleA4(props: ProprietesFeuilleA4) {
@@ -63,7 +68,7 @@ export function FeuilleA4(props: ProprietesFeuilleA4) {
         <table class="tavrim-a4-table">
           <thead>
             <tr>
-              {r.entetes.map((t, i) => <th key={i} scope="col" style={styleCellule(r, r.alignementsEntetes?.[i], i)}>{t}</th>)}
+              {r.entetes.map((t, i) => <th key={i} scope="col" style={styleCellule(r, r.alignementsEntetes?.[i], i, true)}>{t}</th>)}
             </tr>
           </thead>
           <tbody>
@@ -85,7 +90,10 @@ export function FeuilleA4(props: ProprietesFeuilleA4) {
             <tfoot>
               <tr>
                 {r.ligneTotaux.map((t, i) => (
-                  <td key={i} style={{ textAlign: r.alignements?.[i] ?? (i === 0 ? 'left' : 'right') }}>{t}</td>
+                  <td key={i} style={{
+                    textAlign: r.alignements?.[i] ?? (i === 0 ? 'left' : 'right'),
+                    whiteSpace: r.colonnesEntieres?.[i] || i === 0 ? 'nowrap' : undefined,
+                  }}>{t}</td>
                 ))}
               </tr>
             </tfoot>

@@ -40,10 +40,16 @@ tbody tr.totaux td { font-weight: 700; background: #E4E7EC; vertical-align: midd
 .pied { margin-top: 20px; padding-top: 8px; border-top: 1px solid #CBD5E1; font-size: 10.5px; color: #5A6070; text-align: right; }
 `;
 
-function styleCellule(d: RequeteDocument, disposition: Parameters<typeof dispositionCellule>[1], colonne: number): string {
+function styleCellule(
+  d: RequeteDocument, disposition: Parameters<typeof dispositionCellule>[1], colonne: number, entete = false,
+): string {
   const c = dispositionCellule(d, disposition, colonne);
   const p = PADDING_ECRAN_PX[c.pad];
-  return `text-align:${c.h};vertical-align:${c.v};padding:${p.v}px ${p.h}px`;
+  // A header may wrap between its words; a date, code or amount never.
+  const entiere = d.colonnesEntieres?.[colonne] && !entete ? ';white-space:nowrap' : '';
+  const largeur = d.largeursColonnes?.[colonne];
+  const taille = largeur && /^\d+(\.\d+)?%$/.test(largeur) ? `;width:${largeur}` : '';
+  return `text-align:${c.h};vertical-align:${c.v};padding:${p.v}px ${p.h}px${entiere}${taille}`;
 }
 
 export function construireModeleImpression(d: RequeteDocument): string {
@@ -52,12 +58,12 @@ export function construireModeleImpression(d: RequeteDocument): string {
   const logo = logoAffiche(s);
   const { signature, cachet } = imagesSignature(s);
   const pad = PADDING_ECRAN_PX[d.densiteTableau ?? 'normal'];
-  const entetes = d.entetes.map((t, i) => `<th style="${styleCellule(d, d.alignementsEntetes?.[i], i)}">${e(t)}</th>`).join('');
+  const entetes = d.entetes.map((t, i) => `<th style="${styleCellule(d, d.alignementsEntetes?.[i], i, true)}">${e(t)}</th>`).join('');
   const corps = d.lignes.map((ligne, r) => `<tr>${ligne.map((t, i) =>
     `<td style="${styleCellule(d, d.alignementsCellules?.[r]?.[i], i)}">${e(t)}</td>`).join('')}</tr>`).join('\n');
   const totaux = d.ligneTotaux
     ? `<tr class="totaux">${d.ligneTotaux.map((t, i) =>
-      `<td style="text-align:${d.alignements?.[i] ?? 'left'};padding:${pad.v}px ${pad.h}px">${e(t)}</td>`).join('')}</tr>`
+      `<td style="text-align:${d.alignements?.[i] ?? 'left'};padding:${pad.v}px ${pad.h}px${d.colonnesEntieres?.[i] ? ';white-space:nowrap' : ''}">${e(t)}</td>`).join('')}</tr>`
     : '';
   const nom = titreEtNom(s);
   const blocSignature = !d.signable ? '' : `

@@ -1,5 +1,6 @@
 // The page description of a table document, as the PDF writer takes it. Pure: it runs in the
 // writer's worker as well as in the page, and the same request always gives the same pages.
+import { largeursSelonContenu } from './largeursA4';
 import {
   COULEURS_DOCUMENT as C,
   PROFILS_PAGE,
@@ -114,7 +115,11 @@ function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
     );
   }
   const largeurs =
-    r.largeursColonnes && r.largeursColonnes.length === n ? [...r.largeursColonnes] : r.entetes.map(() => '*');
+    r.largeursColonnes && r.largeursColonnes.length === n
+      ? [...r.largeursColonnes]
+      : largeursSelonContenu(r.entetes, r.lignes, r.ligneTotaux, r.colonnesEntieres, {
+        taille, paddingH: h, largeurUtile: PROFILS_PAGE[orientation].largeurUtilePt,
+      }) ?? r.entetes.map(() => '*');
   const exterieure = (i: number, total: number) => i === 0 || i === total;
   return {
     table: { headerRows: 1, dontBreakRows: true, widths: largeurs, body },

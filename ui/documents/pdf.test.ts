@@ -120,6 +120,29 @@ describe('PDF read back', () => {
     vi.unstubAllGlobals();
   }, 60_000);
 
+  it('sizes list columns by content: a 150-character dish wraps, dates, codes and amounts stay whole', async () => {
+    const plat = 'Poulet braisé aux légumes du marché, sauce arachide maison, bananes plantains mûres, riz parfumé et piment doux servi à part pour les enfants du quartier';
+    expect(plat.length).toBeGreaterThanOrEqual(150);
+    const menus = trouverModule('module2')!;
+    for (const orientation of ['portrait', 'landscape'] as const) {
+      const requete = assemblerRequete({
+        module: menus, structure: structureParDefaut(), titre: `État — ${menus.nom}`, orientation, type: 'liste',
+        maintenant: new Date(2026, 11, 14),
+        enregistrements: [
+          { id: 'm1', reference_menu: 'MEN-2026-3071', date_repas: '14/12/2026', jour_semaine: 'Lundi', moment_repas: 'Déjeuner', plat_principal: plat, quantite: 12, montant_total: 2028000 },
+          { id: 'm2', reference_menu: 'MEN-2026-3072', date_repas: '15/12/2026', jour_semaine: 'Mardi', moment_repas: 'Dîner', plat_principal: 'Riz', quantite: 4, montant_total: 6000 },
+        ],
+      });
+      const { texte } = await lire(requete);
+      for (const entier of ['MEN-2026-3071', '14/12/2026', '2 028 000 FCFA', 'TOTAL (2)', '2 034 000 FCFA']) {
+        expect(texte, `${orientation} ${entier}`).toContain(entier);
+      }
+      // The dish wraps over a few lines beside them, not over eight.
+      const lignesPlat = texte.split('\n').filter((l) => /Poulet|légumes|arachide|plantains|parfumé|piment|enfants|quartier/.test(l));
+      expect(lignesPlat.length, orientation).toBeLessThanOrEqual(orientation === 'portrait' ? 5 : 4);
+    }
+  }, 60_000);
+
   it('an image that is neither PNG, JPEG nor WebP gives the export error and saves nothing', async () => {
     const gif = 'data:image/png;base64,R0lGODlhAQABAAAAACw=';
     const clic = vi.spyOn(HTMLAnchorElement.prototype, 'click');

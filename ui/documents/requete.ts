@@ -3,6 +3,7 @@
 import type { DefinitionChamp, DefinitionModule, Enregistrement } from '../core/catalogue';
 import { num } from '../core/catalogue';
 import { estChampMontant, enTexte } from '../workspace/champs';
+import { tientEntiere } from '../workspace/largeurs';
 import { formaterMontant, type ProfilStructure } from '../lib/montant';
 import {
   dispositionEffective,
@@ -73,6 +74,12 @@ function requeteFiche(o: OptionsAssemblage, enr: Enregistrement): RequeteDocumen
   };
 }
 
+/** Read whole on paper: codes, dates, numbers, amounts, statuses and choices among short options. */
+export function colonneEntiere(champ: DefinitionChamp | undefined, cle: string, premiere: boolean): boolean {
+  if (tientEntiere(champ, cle, premiere)) return true;
+  return champ?.type === 'select' && (champ.options ?? []).every((o) => o.length <= 20);
+}
+
 /** The list columns, then in landscape further fields (no long texts) up to nine, cut to the page's maximum. */
 export function colonnesListe(module: DefinitionModule, orientation: Orientation): string[] {
   const colonnes = [...module.colonnes];
@@ -118,6 +125,7 @@ function requeteListe(o: OptionsAssemblage): RequeteDocument {
     alignementsEntetes,
     alignementsCellules,
     densiteTableau: disposition.densiteGlobale,
+    colonnesEntieres: colonnes.map((cle, i) => colonneEntiere(champs[i], cle, i === 0)),
     signable: o.signable ?? true,
     orientation: o.orientation,
   };
@@ -132,6 +140,10 @@ export function assemblerRequete(o: OptionsAssemblage): RequeteDocument {
   if (o.type === 'vierge') return requeteVierge(o.module, o.structure, o.orientation, o.maintenant);
   return requeteListe(o);
 }
+
+const LARGEUR_REPERE: Record<Orientation, string> = { portrait: '7.5%', landscape: '5.5%' };
+const LARGEUR_REPORTE: Record<Orientation, string> = { portrait: '8%', landscape: '6%' };
+const LARGEUR_REF_APP: Record<Orientation, string> = { portrait: '9%', landscape: '7%' };
 
 /** Numbered empty rows to fill by hand, keyed in later. */
 export function requeteVierge(
@@ -154,6 +166,8 @@ export function requeteVierge(
     structure,
     entetes: ['Repère', ...champs.map((c) => c.libelle), 'Reporté', 'Réf. app'],
     lignes,
+    // The number and the tick box are narrow; the fields to write by hand share the rest.
+    largeursColonnes: [LARGEUR_REPERE[orientation], ...champs.map(() => '*'), LARGEUR_REPORTE[orientation], LARGEUR_REF_APP[orientation]],
     signable: false,
     orientation,
   };

@@ -33,6 +33,8 @@ export interface RequeteDocument {
   alignementsCellules?: DispositionCellule[][];
   densiteTableau?: Densite;
   largeursColonnes?: string[];
+  /** Columns read whole (dates, codes, amounts, short choices): sized by their content, never broken. */
+  colonnesEntieres?: boolean[];
   signable: boolean;
   orientation?: Orientation;
 }
