@@ -100,6 +100,7 @@ describe('join screen', () => {
     appels = { rejoindre: [], sel: [], login: [] };
     connectes = [];
     retenue = null;
+    localStorage.clear();
   });
   afterEach(() => {
     act(() => render(null, racine));
@@ -225,6 +226,15 @@ describe('join screen', () => {
     expect(appels.login[0]).toMatchObject({ identifiant: 'awa', motDePasse: '', codeInvite: '', nouveauPin: '' });
     expect(erreur()).toBe(message);
     expect(connectes).toEqual([]);
+  });
+
+  it('after a logout opens on the login tab with the last identifiant, never a secret', async () => {
+    localStorage.setItem('tavrim-rejoindre-identifiant-v1', 'awa');
+    await ouvrir();
+    expect(titre()).toBe('Connexion collaborateur');
+    expect(champ('Identifiant collaborateur *')!.value).toBe('awa');
+    expect(champ('Code PIN personnel à 6 chiffres *')!.value).toBe('');
+    expect(JSON.stringify({ ...localStorage })).not.toMatch(/pin|mot/i);
   });
 
   it('forgets a validated invitation when the collaborator turns to a direct login, and moves between tabs by keyboard', async () => {

@@ -8,6 +8,7 @@ import { IDENTITE_APPLICATION } from '../lib/identite';
 import { Icone } from '../lib/icones';
 import { MEDIAS } from '../lib/medias';
 import { attributsOnglet, ongletVoisin } from '../lib/onglets';
+import { lireCle, ecrireCle, stockageLocal } from './stockage';
 import { SIX_CHIFFRES, erreurDe, erreurPersonnalisation, texte, type AppelsRejoindre } from './rejoindre';
 import './rejoindre.css';
 
@@ -27,15 +28,22 @@ export interface ProprietesRejoindre {
 }
 
 type Onglet = 'invitation' | 'connexion';
+
+/**
+ * The last identifiant that logged in on this device (never a PIN or a password): after a logout the
+ * screen opens on the login tab with it filled in, as a returning collaborator expects.
+ */
+const CLE_DERNIER_IDENTIFIANT = 'tavrim-rejoindre-identifiant-v1';
 const ONGLETS: readonly Onglet[] = ['invitation', 'connexion'];
 const idOnglet = (o: Onglet) => `rejoindre-onglet-${o}`;
 const ID_PANNEAU = 'rejoindre-panneau';
 
 export function EcranRejoindre(p: ProprietesRejoindre) {
   const appareil = p.libelleAppareil;
-  const [onglet, setOnglet] = useState<Onglet>('invitation');
+  const [dernier] = useState(() => (chiffresPin(p.invite) ? '' : lireCle(stockageLocal(), CLE_DERNIER_IDENTIFIANT) ?? ''));
+  const [onglet, setOnglet] = useState<Onglet>(dernier ? 'connexion' : 'invitation');
   const [code, setCode] = useState(() => chiffresPin(p.invite));
-  const [identifiant, setIdentifiant] = useState('');
+  const [identifiant, setIdentifiant] = useState(dernier);
   const [nom, setNom] = useState('');
   const [sel, setSel] = useState('');
   const [aMotDePasse, setAMotDePasse] = useState(true);
@@ -163,7 +171,10 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
       if (r.ok !== true || !texte(r.token) || !compte || typeof compte !== 'object') {
         return setErreur(erreurDe(r, "Connexion refusée par l'appareil maître."));
       }
+      ecrireCle(stockageLocal(), CLE_DERNIER_IDENTIFIANT, nomCompte);
       await p.onConnecte(texte(r.token), compte as Compte, r.structure);
+      // The household's screens open at their top, not where the keyboard had scrolled this form.
+      window.scrollTo?.(0, 0);
     } catch (err) {
       // A hash that could not be computed (an unreadable salt) says why; anything else is the exchange.
       setErreur(err instanceof Error && err.message ? err.message : "Erreur de communication avec l'appareil maître sur le Wi-Fi local.");

@@ -11,7 +11,8 @@ export function FaceRejoindre({ info, acces }: { info: InfoHote | null; acces: A
       <EnteteReduite />
       <main class="tavrim-acces-page">
         <EcranRejoindre
-          // A new message (a logout, a revocation) starts the screen again on its invitation tab.
+          // A new message (a logout, a revocation) starts the screen again: on its login tab with the
+          // last identifiant once this device has logged in, else on its invitation tab.
           key={acces.message}
           structureNom={info?.structure_nom}
           invite={info?.inviteParam ?? ''}
