@@ -44,7 +44,7 @@ function styleDisposition(d: DispositionCellule): JSX.CSSProperties {
 }
 
 const GABARIT: GabaritTableau = {
-  marge: 21, marqueTri: ' [Z-A]', exemple: 'EXEMPLE', margeExemple: 18, margeBadge: 18, plafond: 320,
+  marge: 21, marqueTri: ' [Z-A]', exemple: 'EXEMPLE', margeExemple: 18, margeBadge: 18, plafond: 320, enteteEntiere: true,
 };
 // Below this frame width the sample mark shrinks to "EX", leaving its room to the code.
 const GABARIT_ETROIT: GabaritTableau = { ...GABARIT, exemple: 'EX' };

@@ -47,3 +47,22 @@ describe('column widths', () => {
     expect(ajusterLargeurs([100, 300], 200, 64)).toEqual([50, 150]);
   });
 });
+
+describe('headers and phone cells', () => {
+  const enr = [{ id: 'a', code_agent: 'P-1', date_paie: '30/11/2026', montant_total: 3415000 }];
+  const personnel = module('module4');
+  const cols = ['code_agent', 'date_paie', 'montant_total'].map((cle, i) => ({
+    cle, champ: trouverChamp(personnel, cle), premiere: i === 0, entete: trouverChamp(personnel, cle)!.libelle,
+  }));
+  it.each<[string, Partial<GabaritTableau>, (number | null)[]]>([
+    // a header may wrap between its words: "Date paie [Z-A]" needs only "[Z-A]" or "paie"
+    ['wrapping headers', {}, [70, 120, 160]],
+    // a desktop header stays on one line: the whole "Date paie [Z-A]"
+    ['one-line headers', { enteteEntiere: true }, [180, 170, 180]],
+    // a phone cell wraps before the currency and shows the short date
+    ['phone cells', { parMots: true, texte: (c, v, d) => (c?.type === 'date' ? '30/11/26' : c?.type === 'calcule' ? `3\u202f415\u202f000 ${d}` : String(v)) }, [70, 100, 110]],
+  ])('%s', (_nom, options, attendu) => {
+    expect(largeursColonnes(cols, enr, 'FCFA', mesurer, { ...GABARIT, ...options })).toEqual(attendu);
+  });
+});
+

@@ -39,6 +39,8 @@ export interface GabaritTableau {
   plafond: number;
   /** Font size of the cells, in pixels (14 unless said). */
   taillePolice?: number;
+  /** The header stays on one line: the column is at least as wide as its whole title and sort mark. */
+  enteteEntiere?: boolean;
   /** Cells wrap at ordinary spaces, so a column needs only its longest word (no-break spaces hold). */
   parMots?: boolean;
   /** The text a cell shows, when not the screens' usual one (phones shorten dates). */
@@ -85,7 +87,7 @@ export function largeursColonnes(
       const marque = mesurer(gabarit.exemple, 'exemple') + gabarit.margeExemple;
       contenu = gabarit.exempleAuDessus ? Math.max(contenu, marque) : contenu + marque;
     }
-    const mots = `${entete}${gabarit.marqueTri}`.split(/\s+/).filter(Boolean);
+    const mots = gabarit.enteteEntiere ? [`${entete}${gabarit.marqueTri}`] : `${entete}${gabarit.marqueTri}`.split(/\s+/).filter(Boolean);
     const titre = Math.max(0, ...mots.map((m) => mesurer(m, 'entete')));
     return Math.ceil(Math.min(gabarit.plafond, Math.max(contenu, titre)) + gabarit.marge);
   });
