@@ -34,6 +34,8 @@ export interface RequeteDocument {
   densiteTableau?: Densite;
   largeursColonnes?: string[];
   signable: boolean;
+  /** A second signature line on the left, for the person who receives (a pay slip's employee). */
+  signatureBeneficiaire?: string;
   orientation?: Orientation;
 }
 

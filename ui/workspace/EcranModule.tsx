@@ -29,6 +29,7 @@ import './workspace.css';
 import { SelecteurMois, useMoisListe } from './MoisListe';
 import { BilanBudget } from './budget/BilanBudget';
 import { regleSolde } from './solde';
+import { HistoriquePaie } from './paie/HistoriquePaie';
 
 export type { ProprietesEcranModule } from './contexte';
 
@@ -415,6 +416,22 @@ export function EcranModule(props: ProprietesEcranModule) {
           documentEnCours={documents.enCours}
           onExporterPdf={telephone ? undefined : () => void documents.exporterFiche(fiche)}
           onPdfInterne={telephone ? () => apercu('fiche', [fiche]) : undefined}
+        />
+      )}
+      {vue === 'fiche' && fiche && module.table === 'personnel_maison' && (
+        <HistoriquePaie
+          module={module}
+          enr={fiche}
+          source={source}
+          formation={formation}
+          peutEcrire={permissions.peutEcrire}
+          devise={devise}
+          structure={props.structure}
+          informer={informer}
+          onPaye={() => {
+            void recharger();
+            props.onDonneesChangees();
+          }}
         />
       )}
       {vue === 'formulaire' && (
