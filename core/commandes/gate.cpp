@@ -129,6 +129,7 @@ std::unique_ptr<Gate> gate_with(store::Store& store, equipe::PartageWifi* partag
   add_sync_commands(*gate);
   add_partage_commands(*gate);
   add_formation_commands(*gate);
+  add_paie_commands(*gate);
   add_equipe_commands(*gate, partage ? *partage : gate->partage());
   return gate;
 }

@@ -120,6 +120,7 @@ void add_data_commands(Gate& gate);
 void add_sync_commands(Gate& gate);
 void add_partage_commands(Gate& gate);
 void add_formation_commands(Gate& gate);
+void add_paie_commands(Gate& gate);
 void add_equipe_commands(Gate& gate, equipe::PartageWifi& partage);
 
 }  // namespace domelia::commandes

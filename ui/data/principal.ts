@@ -42,6 +42,14 @@ export function sourcePrincipale(appeler: Invocateur = parDefaut): SourceDonnees
         return { ok: false, message: message(e) };
       }
     },
+    async payer(demande): Promise<ResultatOperation> {
+      try {
+        await appeler('enregistrer_paiement', { ...demande });
+        return { ok: true };
+      } catch (e) {
+        return { ok: false, message: message(e) };
+      }
+    },
     async compter() {
       const parTable = await appeler<Record<string, number>>('compter_enregistrements', { formation: false });
       const parModule: Record<string, number> = {};

@@ -43,4 +43,18 @@ export interface SourceDonnees {
   supprimer(table: string, ids: string[], identifiant: string, formation: boolean): Promise<ResultatOperation>;
   /** Number of non-training records per module id. */
   compter(): Promise<Record<string, number>>;
+  /** One staff payment, with its budget spending when asked, in one core transaction (the principal). */
+  payer?(demande: DemandePaiement): Promise<ResultatOperation>;
+}
+
+export interface DemandePaiement {
+  personnel_id: string;
+  montant: number;
+  date: string;
+  mode: string;
+  avance: boolean;
+  ajouter_budget: boolean;
+  /** Kept across retries of the same payment: the core applies it once. */
+  op_uuid: string;
+  formation: boolean;
 }

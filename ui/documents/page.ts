@@ -161,9 +161,22 @@ function blocSignature(r: RequeteDocument): Noeud {
   }
   const nom = [s.signataireTitre, s.signataireNom].map((t) => (t ?? '').trim()).filter(Boolean).join(' ');
   if (nom) pile.push({ text: nom, fontSize: 10, bold: true, color: C.bleu });
+  // A receipt is signed by both sides: the one who receives on the left, on a line to sign by hand.
+  const gauche: Noeud = r.signatureBeneficiaire
+    ? {
+        width: 240,
+        alignment: 'center',
+        stack: [
+          { text: 'Lu et approuvé', fontSize: 8.5, color: C.attenue, margin: [0, 0, 0, 5] },
+          { text: r.signatureBeneficiaire, fontSize: 10, bold: true, margin: [0, 0, 0, 8] },
+          { text: 'Signature', fontSize: 8, color: C.gris, margin: [0, 18, 0, 32] },
+          { text: '______________________________', color: C.gris },
+        ],
+      }
+    : { width: '*', text: '' };
   return {
     unbreakable: true,
-    columns: [{ width: '*', text: '' }, { width: 240, stack: pile, alignment: 'center' }],
+    columns: [gauche, { width: '*', text: '' }, { width: 240, stack: pile, alignment: 'center' }],
     margin: [0, 22, 0, 0],
   };
 }

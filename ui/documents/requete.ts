@@ -5,6 +5,7 @@ import { num } from '../core/catalogue';
 import { estChampMontant, enTexte } from '../workspace/champs';
 import { tientEntiere } from '../workspace/largeurs';
 import { formaterMontant, type ProfilStructure } from '../lib/montant';
+import { ligneTotauxSignee } from '../workspace/solde';
 import {
   dispositionEffective,
   dispositionParDefaut,
@@ -114,6 +115,8 @@ function requeteListe(o: OptionsAssemblage): RequeteDocument {
     );
     // The label wins over a first column that is itself an amount.
     ligneTotaux[0] = `TOTAL (${enregistrements.length})`;
+    // Budget movements: income plus, spending minus, the net named.
+    ligneTotaux = ligneTotauxSignee(module, colonnes, enregistrements, structure.devise) ?? ligneTotaux;
   }
   const requete: RequeteDocument = {
     titre: o.titre,

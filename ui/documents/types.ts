@@ -36,6 +36,8 @@ export interface RequeteDocument {
   /** Columns read whole (dates, codes, amounts, short choices): sized by their content, never broken. */
   colonnesEntieres?: boolean[];
   signable: boolean;
+  /** A second signature line on the left, for the person who receives (a pay slip's employee). */
+  signatureBeneficiaire?: string;
   orientation?: Orientation;
 }
 

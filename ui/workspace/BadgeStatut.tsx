@@ -1,8 +1,15 @@
-import { couleurBadge } from './badges';
+import type { Enregistrement } from '../core/catalogue';
+import { badgeStatut } from '../lib/tons';
 
-export function BadgeStatut({ statut }: { statut: string }) {
+/** The status as a coloured badge; given the record, an overdue bill reads "En retard". */
+export function BadgeStatut({ statut, enr }: { statut: string; enr?: Enregistrement }) {
   if (!statut) return null;
-  return <span class={`tavrim-badge tavrim-badge-${couleurBadge(statut)}`}>{statut}</span>;
+  const badge = badgeStatut(statut, enr);
+  return (
+    <span class={`tavrim-badge tavrim-badge-${badge.ton}`} title={badge.texte !== statut ? `Statut enregistré : ${statut}` : undefined}>
+      {badge.texte}
+    </span>
+  );
 }
 
 /** The grey mark in front of a sample record's first cell. */

@@ -22,7 +22,7 @@ export function ContenuCellule(props: {
     <>
       {premiere && estExemple(enr) && <BadgeExemple court={court} />}
       {champ?.type === 'statut' ? (
-        <BadgeStatut statut={enTexte(valeur)} />
+        <BadgeStatut statut={enTexte(valeur)} enr={enr} />
       ) : premiere && finVisible ? (
         // On a phone a cut code keeps its distinctive end ("…K-014"), not the prefix every row shares.
         <span class="tavrim-fin-visible"><bdi>{texte}</bdi></span>

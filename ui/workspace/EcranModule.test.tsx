@@ -8,6 +8,7 @@ import { permissionsDuRole } from '../security/permissions';
 import type { ProprietesEcranModule } from './contexte';
 import { EcranModule } from './EcranModule';
 import { oublierEtatsListe } from './etatListe';
+import { oublierMois } from './MoisListe';
 import type { ProprietesFormulaire } from './formulaire/contrat';
 import { module } from './test/fixtures';
 import { SourceMemoire } from './test/sourceMemoire';
@@ -431,5 +432,42 @@ describe('table layout of the list', () => {
     expect(bouton('Outils ▾')).toBeDefined();
     expect(racine.querySelector('.tavrim-liste-telephone')).toBeNull();
     expect(cible()).toBe('Ligne 1 · Code article');
+  });
+});
+
+describe('the month of the budget', () => {
+  const maintenant = new Date();
+  const deux = (n: number) => String(n).padStart(2, '0');
+  const date = (decalage: number, jour = 15) => {
+    const d = new Date(maintenant.getFullYear(), maintenant.getMonth() + decalage, jour);
+    return `${deux(d.getDate())}/${deux(d.getMonth() + 1)}/${d.getFullYear()}`;
+  };
+  const mouvements: Enregistrement[] = [
+    { id: 'm-revenu', designation: 'Salaire', type_mouvement: 'Entrée', categorie_foyer: 'Revenus du foyer', montant_mvt: 500000, date_mvt: date(0, 1), statut: 'Validé' },
+    { id: 'm-eau', designation: 'Eau', type_mouvement: 'Sortie', categorie_foyer: 'Eau / LCDE', montant_mvt: 20000, date_mvt: date(0), statut: 'À payer' },
+    { id: 'm-avant', designation: 'Loyer', type_mouvement: 'Sortie', categorie_foyer: 'Loyer / Charges', montant_mvt: 150000, date_mvt: date(-1), statut: 'Payé' },
+  ];
+  beforeEach(() => oublierMois());
+
+  it('opens on the current month; previous, "Tous" and the key figures follow it', async () => {
+    await monter({ module: module('module5') }, { budget_foyer: mouvements });
+    expect(lignes().sort()).toEqual(['m-eau', 'm-revenu']);
+    expect(texte()).toContain('Solde net480 000 FCFA');
+    expect(racine.querySelector('svg[data-graphique=postes]')).not.toBeNull();
+    await cliquer(bouton('Mois précédent'));
+    expect(lignes()).toEqual(['m-avant']);
+    expect(texte()).toContain('Solde net-150 000 FCFA');
+    await cliquer(bouton('Tous'));
+    expect(racine.querySelector('.tavrim-mois-libelle')?.textContent).toBe('Tous les mois');
+    expect(lignes()).toHaveLength(3);
+    // "Tous" again comes back to the current month.
+    await cliquer(bouton('Tous'));
+    expect(lignes().sort()).toEqual(['m-eau', 'm-revenu']);
+  });
+
+  it('leaves the modules without a month alone', async () => {
+    await monter();
+    expect(racine.querySelector('.tavrim-selecteur-mois')).toBeNull();
+    expect(racine.querySelector('.tavrim-bilan-mois')).toBeNull();
   });
 });

@@ -27,6 +27,10 @@ import { VueListe } from './VueListe';
 import { nomFichierPartage, VisualiseurA4 } from '../documents/VisualiseurA4';
 import { orientationRequete } from '../documents/identiteDocument';
 import './workspace.css';
+import { SelecteurMois, useMoisListe } from './MoisListe';
+import { BilanBudget } from './budget/BilanBudget';
+import { regleSolde } from './solde';
+import { HistoriquePaie } from './paie/HistoriquePaie';
 
 export type { ProprietesEcranModule } from './contexte';
 
@@ -82,9 +86,12 @@ export function EcranModule(props: ProprietesEcranModule) {
   // already sorted list and touches nothing else.
   const entrees = useMemo(() => preparerEntrees(enregistrements), [enregistrements]);
   const triees = useMemo(() => trierEntrees(module, entrees, tri), [module, entrees, tri]);
+  // Budget and staff: the month shown comes before the search and the filter.
+  const mois = useMoisListe(module);
+  const duMois = useMemo(() => mois.filtrer(triees), [mois.filtrer, triees]);
   const filtrees = useMemo(
-    () => filtrerEntrees(module, triees, filtreStatut, recherche),
-    [module, triees, filtreStatut, recherche],
+    () => filtrerEntrees(module, duMois, filtreStatut, recherche),
+    [module, duMois, filtreStatut, recherche],
   );
   const affichees = useMemo(() => filtrees.map((e) => e.enr), [filtrees]);
   const cartes = useMemo(() => cartesIndicateurs(module, affichees, devise), [module, affichees, devise]);
@@ -264,7 +271,7 @@ export function EcranModule(props: ProprietesEcranModule) {
     informer(MESSAGE_WHATSAPP_FICHE);
   };
 
-  const titreDocument = (type: TypeApercu) => (type === 'liste' ? `État — ${module.nom}` : module.objetCentral);
+  const titreDocument = (type: TypeApercu) => (type === 'liste' ? `État — ${module.nom}${mois.suffixe}` : module.objetCentral);
   const apercu = (type: TypeApercu, enrs: Enregistrement[]) => {
     setFeuille(null);
     documents.ouvrirApercu(type, enrs, titreDocument(type));
@@ -320,6 +327,7 @@ export function EcranModule(props: ProprietesEcranModule) {
   const effacerFiltres = () => {
     setRecherche('');
     setFiltreStatut(TOUS);
+    mois.changer(null);
   };
 
   const titreVue = vue === 'liste' ? '' : TITRES_VUE[vue][vue === 'formulaire' && enEdition ? 1 : 0] + module.objetCentral;
@@ -354,6 +362,19 @@ export function EcranModule(props: ProprietesEcranModule) {
             Fermer
           </button>
         </div>
+      )}
+      {vue === 'liste' && mois.champ && <SelecteurMois etat={mois} />}
+      {vue === 'liste' && !chargement && regleSolde(module) && (
+        <BilanBudget
+          enregistrements={enregistrements}
+          duMois={affichees}
+          mois={mois.mois}
+          devise={devise}
+          structure={props.structure}
+          telephone={telephone}
+          onMois={mois.changer}
+          informer={informer}
+        />
       )}
       {vue === 'liste' && (
         <VueListe
@@ -408,6 +429,22 @@ export function EcranModule(props: ProprietesEcranModule) {
           documentEnCours={documents.enCours}
           onExporterPdf={telephone ? undefined : () => void documents.exporterFiche(fiche)}
           onPdfInterne={telephone ? () => apercu('fiche', [fiche]) : undefined}
+        />
+      )}
+      {vue === 'fiche' && fiche && module.table === 'personnel_maison' && (
+        <HistoriquePaie
+          module={module}
+          enr={fiche}
+          source={source}
+          formation={formation}
+          peutEcrire={permissions.peutEcrire}
+          devise={devise}
+          structure={props.structure}
+          informer={informer}
+          onPaye={() => {
+            void recharger();
+            props.onDonneesChangees();
+          }}
         />
       )}
       {vue === 'formulaire' && (

@@ -6,7 +6,8 @@ import { BadgeExemple, BadgeStatut } from './BadgeStatut';
 import { enTexte, texteValeur } from './champs';
 import { estExemple } from './indicateurs';
 import { useLargeurs, type GabaritTableau } from './largeurs';
-import { ligneTotaux, type ColonneTelephone } from './colonnesTelephone';
+import type { ColonneTelephone } from './colonnesTelephone';
+import { lignesPiedTelephone, type RegleSolde } from './solde';
 import type { SelectionListe } from './selection';
 import type { Tri } from './tri';
 import { CaseTout, CorpsFenetre } from './PiecesTable';
@@ -23,6 +24,8 @@ export interface ProprietesTableTelephone {
   onTrier(colonne: string): void;
   onOuvrir(enr: Enregistrement): void;
   onActions(enr: Enregistrement): void;
+  /** Budget movements: the footer gives income, spending and the net. */
+  solde?: RegleSolde | null;
 }
 
 // Dates, amounts and statuses are never cut: their cells may wrap between words (an amount before its
@@ -42,15 +45,17 @@ const CLASSES_ALIGNEMENT = { gauche: undefined, centre: 'tavrim-centre', droite:
 
 export function TableTelephone(props: ProprietesTableTelephone) {
   const { colonnes, lignes, tri, devise, selection } = props;
-  const totaux = useMemo(() => ligneTotaux(colonnes, lignes, devise), [colonnes, lignes, devise]);
+  const solde = props.solde ?? null;
+  const pied = useMemo(() => lignesPiedTelephone(colonnes, lignes, devise, solde), [colonnes, lignes, devise, solde]);
   // Measured with the totals of every loaded record: the shown totals, filtered, are never wider.
   const mesurees = useMemo(() => {
-    const tous = ligneTotaux(colonnes, props.enregistrements, devise);
+    const tous = lignesPiedTelephone(colonnes, props.enregistrements, devise, solde);
     return colonnes.map((c, i) => ({
-      cle: c.champ.cle, champ: c.champ, premiere: i === 0, entete: c.libelleCourt, autres: tous && i > 0 ? [tous[i]] : undefined,
+      cle: c.champ.cle, champ: c.champ, premiere: i === 0, entete: c.libelleCourt,
+      autres: tous && i > 0 ? tous.map((l) => l[i]) : undefined,
       libre: i === 0 && c.titre !== undefined,
     }));
-  }, [colonnes, props.enregistrements, devise]);
+  }, [colonnes, props.enregistrements, devise, solde]);
   const { cadre, largeurs } = useLargeurs(mesurees, props.enregistrements, devise, () => GABARIT, CASE + ACTIONS, MIN_TITRE);
   const nbColonnes = colonnes.length + 2;
   return (
@@ -101,15 +106,17 @@ export function TableTelephone(props: ProprietesTableTelephone) {
             </>
           )}
         />
-        {totaux && (
+        {pied && (
           <tfoot>
-            <tr class="tavrim-ligne-total">
-              <td />
-              {totaux.map((texte, i) => (
-                <td key={colonnes[i].champ.cle} class={CLASSES_ALIGNEMENT[colonnes[i].alignement]}>{texte}</td>
-              ))}
-              <td />
-            </tr>
+            {pied.map((totaux, n) => (
+              <tr key={n} class="tavrim-ligne-total">
+                <td />
+                {totaux.map((texte, i) => (
+                  <td key={colonnes[i].champ.cle} class={CLASSES_ALIGNEMENT[colonnes[i].alignement]}>{texte}</td>
+                ))}
+                <td />
+              </tr>
+            ))}
           </tfoot>
         )}
       </table>
@@ -141,6 +148,6 @@ function titrePremiere(colonne: ColonneTelephone, enr: Enregistrement, devise: s
 /** A date, an amount, a quantity or a status: shown whole, wrapping rather than cut. */
 function CelluleTelephone({ colonne, enr, devise }: { colonne: ColonneTelephone; enr: Enregistrement; devise: string }) {
   const valeur = enr[colonne.champ.cle];
-  if (colonne.champ.type === 'statut') return <BadgeStatut statut={enTexte(valeur)} />;
+  if (colonne.champ.type === 'statut') return <BadgeStatut statut={enTexte(valeur)} enr={enr} />;
   return <span class="tavrim-entier">{texteTelephone(colonne.champ, valeur, devise)}</span>;
 }

@@ -47,7 +47,7 @@ export function VueFiche(props: ProprietesVueFiche) {
           <h2 class="tavrim-carte-titre">{`Fiche ${module.objetCentral} — ${titreFiche(module, enr, devise)}`}</h2>
           <div class="tavrim-attenue">{`Version ${enTexte(enr.version_enregistrement)}`}</div>
         </div>
-        {texteStatut && <BadgeStatut statut={texteStatut} />}
+        {texteStatut && <BadgeStatut statut={texteStatut} enr={enr} />}
       </header>
       <dl class="tavrim-fiche-grille">
         {module.champs.map((champ) => {

@@ -17,6 +17,7 @@ import { SelecteurOrientation } from '../documents/SelecteurOrientation';
 import { nombrePersonnalisations } from '../documents/preferences';
 import type { DocumentsModule } from './documents';
 import { useState } from 'preact/hooks';
+import { regleSolde } from './solde';
 
 export interface ProprietesVueListe {
   module: DefinitionModule;
@@ -215,6 +216,7 @@ export function VueListe(props: ProprietesVueListe) {
           onTrier={props.onTrier}
           onOuvrir={props.onOuvrir}
           onActions={props.onActions}
+          solde={regleSolde(module)}
         />
       ) : (
         <TableBureau

@@ -6,6 +6,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import type { DefinitionChamp, Enregistrement } from '../core/catalogue';
 import { enTexte, estChampMontant, texteValeur } from './champs';
 import { estExemple } from './indicateurs';
+import { badgeStatut } from '../lib/tons';
 
 /** Width in pixels of a text in one of the table's fonts. */
 export type Mesure = (texte: string, police: PoliceTableau) => number;
@@ -74,7 +75,7 @@ export function largeursColonnes(
     if (libre || !tientEntiere(champ, cle, premiere)) return null;
     const badge = champ?.type === 'statut';
     const vus = new Set<string>();
-    for (const enr of enregistrements) vus.add(badge ? enTexte(enr[cle]) : texteCellule(champ, enr[cle], devise));
+    for (const enr of enregistrements) vus.add(badge ? badgeStatut(enTexte(enr[cle]), enr).texte : texteCellule(champ, enr[cle], devise));
     for (const texte of autres ?? []) vus.add(texte);
     let contenu = 0;
     for (const texte of vus) {
