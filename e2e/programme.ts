@@ -28,8 +28,15 @@ export interface Programme {
 /** The owner that every shared set-up creates (a leading zero in the PIN on purpose). */
 export const PROPRIETAIRE = { identifiant: 'proprietaire', pin: '024680' };
 
+/** Under Wine: another prefix (and its user's name), another copy of the program (an installed one). */
+export interface ProgrammeWine {
+  prefixe?: string;
+  utilisateur?: string;
+  binaire?: string;
+}
+
 export async function demarrerProgramme(
-  options: { args?: string[]; dossier?: string; windows?: boolean } = {},
+  options: { args?: string[]; dossier?: string; windows?: boolean; wine?: ProgrammeWine } = {},
 ): Promise<Programme> {
   // A given folder is the caller's: reused as it is and left in place at the end.
   const dossier = options.dossier ?? mkdtempSync(join(tmpdir(), 'domelia-e2e-'));
@@ -38,8 +45,12 @@ export async function demarrerProgramme(
   const chemin = process.env.PATH ?? '/usr/bin:/bin';
   // Under Wine the program finds its folders as on Windows: USERPROFILE and LOCALAPPDATA of the prefix.
   const processus = options.windows
-    ? spawn(join(RACINE, 'scripts', 'wine.sh'), [BINAIRE_WINDOWS, '--navigateur', ...(options.args ?? [])], {
-        env: { PATH: chemin, WINEPREFIX: PREFIXE_WINE },
+    ? spawn(join(RACINE, 'scripts', 'wine.sh'), [options.wine?.binaire ?? BINAIRE_WINDOWS, '--navigateur', ...(options.args ?? [])], {
+        env: {
+          PATH: chemin,
+          WINEPREFIX: options.wine?.prefixe ?? PREFIXE_WINE,
+          ...(options.wine?.utilisateur ? { USER: options.wine.utilisateur } : {}),
+        },
         stdio: ['ignore', 'pipe', 'pipe'],
       })
     : spawn(BINAIRE, ['--navigateur', '--donnees', join(dossier, 'donnees'), ...(options.args ?? [])], {

@@ -16,6 +16,7 @@
 #include "host/bridge/file_commands.h"
 #include "host/bridge/local_server.h"
 #include "host/options.h"
+#include "host/platform/file_errors.h"
 #include "host/platform/folders.h"
 #include "host/platform/process.h"
 #include "host/platform/stop_signal.h"
@@ -88,8 +89,10 @@ void save_port(const std::filesystem::path& file, std::uint16_t port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, so that a Windows program started from a terminal writes there and takes its Ctrl-C.
+  domelia::platform::catch_stop_signals();
   std::string error;
-  auto options = domelia::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  auto options = domelia::parse_options(domelia::platform::program_arguments(argc, argv), error);
   if (!options) {
     std::cerr << error << "\n" << domelia::kUsage;
     return 2;
@@ -103,16 +106,15 @@ int main(int argc, char** argv) {
   context.options = *options;
   auto env = domelia::platform::system_env();
   context.data_folder = options->data_folder.empty() ? domelia::platform::default_data_folder(env)
-                                                     : std::filesystem::path(options->data_folder);
+                                                     : domelia::platform::path_from_utf8(options->data_folder);
   std::error_code ec;
   std::filesystem::create_directories(context.data_folder, ec);
   if (ec) {
-    std::cerr << "Dossier de données inaccessible : " << context.data_folder.string() << " (" << ec.message()
-              << ")\n";
+    std::cerr << "Dossier de données inaccessible : " << domelia::platform::utf8_of(context.data_folder) << " ("
+              << domelia::platform::file_error_text(ec) << ")\n";
     return 1;
   }
 
-  domelia::platform::catch_stop_signals();
   context.wifi_runtime = std::make_shared<domelia::wifi::WifiRuntime>(domelia::platform::local_app_data(env));
   if (!domelia::platform::run_on_large_stack(build_context, &context)) {
     std::cerr << "unable to create thread with 8MiB stack\n";
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
   domelia::window::WindowConfig config;
   config.title = domelia::identite::application().nom;
   config.url = server->url();
-  config.data_directory = context.data_folder.string();
+  config.data_directory = domelia::platform::utf8_of(context.data_folder);
   if (auto failure = domelia::window::run(config)) {
     std::cerr << "Erreur au démarrage de l'application TAVRIM: " << *failure << "\n";
     stop_cleanly(context, *server, 1);

@@ -10,6 +10,7 @@ paquets=(
   libwebkit2gtk-4.1-dev xvfb xauth
   chromium sqlite3 poppler-utils
   librsvg2-bin zbar-tools
+  lintian appstream desktop-file-utils dpkg-dev
 )
 # The Windows build (cross-compiled, tested under Wine, packed by NSIS), unless DOMELIA_WINDOWS=0.
 if [ "${DOMELIA_WINDOWS:-1}" != 0 ]; then

@@ -125,7 +125,9 @@ Statement Database::prepare(std::string_view sql) {
 }
 
 Database::Database(const std::filesystem::path& file) {
-  int rc = sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+  // SQLite takes UTF-8 names on every system; path::string() would be the ANSI code page on Windows.
+  const std::u8string name = file.u8string();
+  int rc = sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close(db_);

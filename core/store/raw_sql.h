@@ -9,7 +9,7 @@ namespace domelia::testkit {
 
 inline void raw_sql(const std::filesystem::path& file, const std::string& sql) {
   sqlite3* db = nullptr;
-  sqlite3_open(file.string().c_str(), &db);
+  sqlite3_open(reinterpret_cast<const char*>(file.u8string().c_str()), &db);
   char* error = nullptr;
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
   std::string message = error ? error : "";

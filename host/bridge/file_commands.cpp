@@ -6,6 +6,7 @@
 
 #include "host/bridge/base64.h"
 #include "host/bridge/safe_name.h"
+#include "host/platform/file_errors.h"
 #include "host/platform/files.h"
 #include "host/platform/process.h"
 
@@ -66,6 +67,11 @@ CommandResult save_local_file(const nlohmann::json& args, const FileCommandConte
   auto content = decode_base64(*content_arg);
   if (!content) return CommandResult::failure(kInvalidBase64);
 
+  // Windows would open a device for CON.pdf and answer a 300-character name with a system text:
+  // both are refused here first, in French, on every system.
+  if (auto refused = platform::refused_name(folder)) return CommandResult::failure("Création dossier impossible : " + *refused + ".");
+  if (auto refused = platform::refused_name(file)) return CommandResult::failure("Écriture fichier impossible : " + *refused + ".");
+
   fs::path directory = platform::documents_base_folder(context.env) / folder;
   // The application's own folder must be a real folder: a link planted there would send the
   // document elsewhere.
@@ -74,7 +80,7 @@ CommandResult save_local_file(const nlohmann::json& args, const FileCommandConte
   }
   std::error_code ec;
   fs::create_directories(directory, ec);
-  if (ec) return CommandResult::failure("Création dossier impossible : " + ec.message());
+  if (ec) return CommandResult::failure("Création dossier impossible : " + platform::file_error_text(ec) + ".");
   if (platform::kind_at(directory) != platform::FileKind::folder) {
     return CommandResult::failure("Création dossier impossible : « " + folder + " » n'est pas un dossier ordinaire.");
   }
@@ -83,8 +89,8 @@ CommandResult save_local_file(const nlohmann::json& args, const FileCommandConte
   if (auto error = platform::write_regular_file(path, *content)) {
     return CommandResult::failure("Écriture fichier impossible : " + *error + ".");
   }
-  if (open_after) platform::open_with_desktop(path.string());  // a failure to open stays silent
-  return CommandResult::success(path.string());
+  if (open_after) platform::open_with_desktop(platform::utf8_of(path));  // a failure to open stays silent
+  return CommandResult::success(platform::utf8_of(path));
 }
 
 CommandResult open_external_url(const nlohmann::json& args) {

@@ -1,12 +1,13 @@
 #include "host/platform/files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "host/platform/file_errors.h"
 
 namespace domelia::platform {
 
@@ -19,29 +20,29 @@ std::optional<std::string> write_regular_file(const fs::path& file, std::string_
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == ELOOP || errno == ENXIO || errno == EISDIR) return std::string("ce n'est pas un fichier ordinaire");
-    return std::string(std::strerror(errno));
+    return errno_text(errno);
   }
   struct stat st {};
   std::optional<std::string> error;
   if (::fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
+    error = errno_text(errno);
   } else if (!S_ISREG(st.st_mode)) {
     error = "ce n'est pas un fichier ordinaire";
   } else if (::ftruncate(fd, 0) != 0) {
-    error = std::strerror(errno);
+    error = errno_text(errno);
   } else {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     while (!data.empty()) {
       ssize_t n = ::write(fd, data.data(), data.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        error = std::strerror(errno);
+        error = errno_text(errno);
         break;
       }
       data.remove_prefix(static_cast<std::size_t>(n));
     }
   }
-  if (::close(fd) != 0 && !error) error = std::strerror(errno);
+  if (::close(fd) != 0 && !error) error = errno_text(errno);
   return error;
 }
 

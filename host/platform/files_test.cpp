@@ -37,6 +37,7 @@ TEST(RegularFile, WrittenReplacedAndFoldersRefused) {
   EXPECT_EQ(kind_at(dir / "dossier"), FileKind::folder);
   EXPECT_TRUE(fs::is_empty(dir / "dossier"));
   EXPECT_EQ(kind_at(dir / "absent"), FileKind::missing);
-  EXPECT_TRUE(write_regular_file(dir / "absent" / "x.pdf", "x").has_value());
+  // The system's failure in French, not in the system's own (English) words.
+  EXPECT_EQ(write_regular_file(dir / "absent" / "x.pdf", "x"), std::string("fichier ou dossier introuvable"));
   fs::remove_all(dir);
 }

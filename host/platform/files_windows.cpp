@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "host/platform/windows_text.h"
+#include "host/platform/file_errors.h"
 
 namespace domelia::platform {
 
@@ -19,7 +19,7 @@ std::optional<std::string> write_regular_file(const fs::path& file, std::string_
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (code == ERROR_ACCESS_DENIED && kind_at(file) == FileKind::folder) return not_regular;
-    return windows::error_text(code);
+    return system_error_text(static_cast<int>(code));
   }
   std::optional<std::string> error;
   BY_HANDLE_FILE_INFORMATION info{};
@@ -27,19 +27,19 @@ std::optional<std::string> write_regular_file(const fs::path& file, std::string_
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
     error = not_regular;
   } else if (!SetEndOfFile(handle)) {
-    error = windows::error_text(GetLastError());
+    error = system_error_text(static_cast<int>(GetLastError()));
   } else {
     while (!data.empty()) {
       DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
       DWORD written = 0;
       if (!WriteFile(handle, data.data(), chunk, &written, nullptr) || written == 0) {
-        error = windows::error_text(GetLastError());
+        error = system_error_text(static_cast<int>(GetLastError()));
         break;
       }
       data.remove_prefix(written);
     }
   }
-  if (!CloseHandle(handle) && !error) error = windows::error_text(GetLastError());
+  if (!CloseHandle(handle) && !error) error = system_error_text(static_cast<int>(GetLastError()));
   return error;
 }
 

@@ -1,19 +1,16 @@
 #include "host/platform/folders.h"
 
-#include <cstdlib>
-
 #include "core/identite/identite.h"
 
 namespace domelia::platform {
 
 namespace fs = std::filesystem;
 
-EnvLookup system_env() {
-  return [](const std::string& name) -> std::optional<std::string> {
-    const char* v = std::getenv(name.c_str());
-    if (!v || !*v) return std::nullopt;
-    return std::string(v);
-  };
+fs::path path_from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::string utf8_of(const fs::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 fs::path temporary_folder() {
@@ -27,8 +24,8 @@ fs::path default_data_folder(const EnvLookup& env) {
 }
 
 fs::path documents_base_folder(const EnvLookup& env) {
-  if (auto profile = env("USERPROFILE")) return fs::path(*profile) / "Documents";
-  if (auto local = env("LOCALAPPDATA")) return fs::path(*local);
+  if (auto profile = env("USERPROFILE")) return path_from_utf8(*profile) / "Documents";
+  if (auto local = env("LOCALAPPDATA")) return path_from_utf8(*local);
   if (auto docs = platform_documents_folder(env)) return *docs;
   return temporary_folder();
 }

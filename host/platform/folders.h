@@ -7,9 +7,16 @@
 
 namespace domelia::platform {
 
-// Reads an environment variable; empty values count as unset.
+// Reads an environment variable, as UTF-8 text; empty values count as unset. On Windows the
+// variables are read in UTF-16 and converted, never through the ANSI code page.
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 EnvLookup system_env();
+
+// Paths from and to the UTF-8 text the rest of the program speaks. On Windows a std::string given
+// to std::filesystem::path is read in the ANSI code page: C:\Users\Aïssatou would name another
+// folder. Every path built from text goes through these.
+std::filesystem::path path_from_utf8(const std::string& text);
+std::string utf8_of(const std::filesystem::path& path);
 
 // Data folder: LOCALAPPDATA\TAVRIM\com.tavrim.domelia on Windows,
 // $XDG_DATA_HOME (else ~/.local/share)/TAVRIM/com.tavrim.domelia on Linux.

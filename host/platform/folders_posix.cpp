@@ -1,10 +1,19 @@
 #include "host/platform/folders.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace domelia::platform {
 
 namespace fs = std::filesystem;
+
+EnvLookup system_env() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* v = std::getenv(name.c_str());
+    if (!v || !*v) return std::nullopt;
+    return std::string(v);
+  };
+}
 
 fs::path local_app_data(const EnvLookup& env) {
   if (auto v = env("XDG_DATA_HOME")) return fs::path(*v);

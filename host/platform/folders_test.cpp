@@ -15,3 +15,12 @@ TEST(Folders, DocumentsFromUserProfileThenLocalAppData) {
   EXPECT_EQ(documents_base_folder(env_of({{"LOCALAPPDATA", "/l"}, {"HOME", "/h"}})), fs::path("/l"));
   EXPECT_EQ(documents_base_folder(env_of({{"USERPROFILE", ""}, {"LOCALAPPDATA", "/l"}})), fs::path("/l"));
 }
+
+// UTF-8 text and paths convert both ways without loss, whatever the script of the name.
+TEST(Folders, Utf8PathsRoundTrip) {
+  for (const std::string name : {"Aïssatou", "Adéwalé", "مريم", "文档", "plain"}) {
+    const fs::path p = path_from_utf8(name) / path_from_utf8("Documents");
+    EXPECT_EQ(utf8_of(p.parent_path()), name);
+    EXPECT_EQ(utf8_of(path_from_utf8(name)), name);
+  }
+}

@@ -1,11 +1,21 @@
 #include "host/platform/folders.h"
 
+#include "host/platform/windows_text.h"
+
 namespace domelia::platform {
 
 namespace fs = std::filesystem;
 
+EnvLookup system_env() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    auto value = windows::environment(windows::widen(name).c_str());
+    if (!value) return std::nullopt;
+    return windows::narrow(*value);
+  };
+}
+
 fs::path local_app_data(const EnvLookup& env) {
-  if (auto v = env("LOCALAPPDATA")) return fs::path(*v);
+  if (auto v = env("LOCALAPPDATA")) return path_from_utf8(*v);
   return temporary_folder();
 }
 

@@ -14,6 +14,10 @@ std::optional<std::string> start_detached(const std::string& program, const std:
 // environment variable names another opener, e.g. in tests.
 std::optional<std::string> open_with_desktop(const std::string& target);
 
+// The program's arguments after its name, as UTF-8 text. On Windows they are read from the UTF-16
+// command line: `argv` is in the ANSI code page, where --donnees C:\Users\Adéwalé is another folder.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
 // Runs `body` on a new thread with an 8 MiB stack and waits for it; false when no such thread.
 bool run_on_large_stack(void (*body)(void*), void* context);
 

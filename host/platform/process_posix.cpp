@@ -55,6 +55,10 @@ void* trampoline(void* p) {
 }
 }  // namespace
 
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 bool run_on_large_stack(void (*body)(void*), void* context) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;

@@ -3,8 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstdlib>
-
+#include "host/platform/file_errors.h"
 #include "host/platform/windows_text.h"
 
 namespace domelia::platform {
@@ -39,7 +38,7 @@ std::optional<std::string> start_detached(const std::string& program, const std:
   // No handle is inherited: the started program never holds our sockets or files.
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP,
                       nullptr, nullptr, &startup, &info)) {
-    return windows::error_text(GetLastError());
+    return system_error_text(static_cast<int>(GetLastError()));
   }
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
@@ -47,12 +46,11 @@ std::optional<std::string> start_detached(const std::string& program, const std:
 }
 
 std::optional<std::string> open_with_desktop(const std::string& target) {
-  const char* opener = std::getenv("DOMELIA_OUVREUR");
-  if (opener && *opener) return start_detached(opener, {target});
+  if (auto opener = windows::environment(L"DOMELIA_OUVREUR")) return start_detached(windows::narrow(*opener), {target});
   // The target goes to the shell as one file or URL, never as a command line.
   auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", windows::widen(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return windows::error_text(static_cast<DWORD>(result == 0 ? ERROR_OUTOFMEMORY : GetLastError()));
+  if (result <= 32) return system_error_text(static_cast<int>(result == 0 ? ERROR_OUTOFMEMORY : GetLastError()));
   return std::nullopt;
 }
 
@@ -67,6 +65,16 @@ DWORD WINAPI trampoline(LPVOID p) {
   return 0;
 }
 }  // namespace
+
+std::vector<std::string> program_arguments(int, char**) {
+  std::vector<std::string> out;
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!args) return out;
+  for (int i = 1; i < count; ++i) out.push_back(windows::narrow(args[i]));
+  LocalFree(args);
+  return out;
+}
 
 bool run_on_large_stack(void (*body)(void*), void* context) {
   Trampoline t{body, context};

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "host/platform/file_errors.h"
 #include "host/platform/windows_text.h"
 #include "host/window/window.h"
 
@@ -22,12 +23,6 @@ std::wstring registry_text(HKEY root, const wchar_t* key) {
   return buffer;
 }
 
-std::wstring environment(const wchar_t* name) {
-  wchar_t buffer[MAX_PATH * 2] = {};
-  DWORD n = GetEnvironmentVariableW(name, buffer, MAX_PATH * 2);
-  return n > 0 && n < MAX_PATH * 2 ? std::wstring(buffer, n) : std::wstring();
-}
-
 // Edge registers itself under App Paths; else its usual install folders.
 fs::path edge_program() {
   const wchar_t* app_path = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msedge.exe";
@@ -37,9 +32,9 @@ fs::path edge_program() {
     if (!p.empty() && fs::is_regular_file(p, ec)) return p;
   }
   for (const wchar_t* base : {L"ProgramFiles(x86)", L"ProgramFiles", L"LOCALAPPDATA"}) {
-    std::wstring folder = environment(base);
-    if (folder.empty()) continue;
-    fs::path p = fs::path(folder) / L"Microsoft" / L"Edge" / L"Application" / L"msedge.exe";
+    auto folder = platform::windows::environment(base);
+    if (!folder) continue;
+    fs::path p = fs::path(*folder) / L"Microsoft" / L"Edge" / L"Application" / L"msedge.exe";
     std::error_code ec;
     if (fs::is_regular_file(p, ec)) return p;
   }
@@ -59,12 +54,6 @@ bool profile_in_use(const fs::path& profile) {
   return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-// Started from the Start menu, the program has a console of its own that nobody reads: it goes, so
-// that only the window shows. Started from a terminal, the console is shared and stays (Ctrl-C).
-void leave_own_console() {
-  DWORD processes[2];
-  if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
-}
 }  // namespace
 
 bool available() { return !edge_program().empty(); }
@@ -90,10 +79,9 @@ std::optional<std::string> run(const WindowConfig& config, const WindowProbe* pr
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    return "Edge n'a pas pu démarrer : " + platform::windows::error_text(GetLastError());
+    return "Edge n'a pas pu démarrer : " + platform::system_error_text(static_cast<int>(GetLastError()));
   }
   CloseHandle(info.hThread);
-  leave_own_console();
   WaitForSingleObject(info.hProcess, INFINITE);
   CloseHandle(info.hProcess);
   if (!spare.empty()) {

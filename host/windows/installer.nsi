@@ -1,5 +1,5 @@
 ; Setup of TAVRIM Domelia Pro for one Windows user: no administrator rights, the program in the
-; user's own programs folder, a Start-menu entry, and an uninstaller that leaves the household's
+; user's own programs folder, a Start-menu entry, a desktop shortcut (offered, ticked), and an uninstaller that leaves the household's
 ; data (%LOCALAPPDATA%\TAVRIM\com.tavrim.domelia) and saved documents where they are.
 ; makensis -DVERSION=1.0.1 -DRACINE=<repository> -DSORTIE=<setup.exe> host/windows/installer.nsi
 ; A 64-bit setup for a 64-bit program (and Wine without 32-bit support runs it too).
@@ -28,6 +28,7 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "© ${EDITEUR}"
 !define MUI_ICON "${RACINE}\build\windows\host\domelia.ico"
 !define MUI_UNICON "${RACINE}\build\windows\host\domelia.ico"
 !define MUI_FINISHPAGE_RUN "${PROGRAMME}"
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -35,7 +36,8 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "© ${EDITEUR}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "French"
 
-Section "Programme"
+Section "!${PRODUIT}" SecProgramme
+  SectionIn RO
   SetShellVarContext current
   SetOutPath "$INSTDIR"
   File "/oname=domelia.exe" "${RACINE}\build\windows\host\domelia.exe"
@@ -52,10 +54,16 @@ Section "Programme"
   WriteRegDWORD HKCU "${CLE_DESINSTALLATION}" "NoRepair" 1
 SectionEnd
 
+Section "Raccourci sur le Bureau" SecBureau
+  SetShellVarContext current
+  CreateShortcut "$DESKTOP\${PRODUIT}.lnk" "${PROGRAMME}" "" "${PROGRAMME}" 0
+SectionEnd
+
 ; Only what the setup put there goes: the household's data folder and documents are never touched.
 Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\${PRODUIT}.lnk"
+  Delete "$DESKTOP\${PRODUIT}.lnk"
   Delete "$INSTDIR\domelia.exe"
   Delete "$INSTDIR\desinstaller.exe"
   RMDir "$INSTDIR"

@@ -38,8 +38,6 @@ export interface ProprietesVisualiseurA4 {
 export const TITRE_VISUALISEUR = 'Visualiseur PDF A4 : ';
 
 /** The file a shared document is saved under. */
-export const nomFichierPartage = (idModule: string, orientation: Orientation) => `${idModule}-${orientation}.pdf`;
-
 export function VisualiseurA4(props: ProprietesVisualiseurA4) {
   const { requete } = props;
   const orientation = orientationRequete(requete);

@@ -24,7 +24,7 @@ import { useSelection } from './selection';
 import { triApresClic, type Tri } from './tri';
 import { VueFiche } from './VueFiche';
 import { VueListe } from './VueListe';
-import { nomFichierPartage, VisualiseurA4 } from '../documents/VisualiseurA4';
+import { nomFichierPartage, VisualiseurA4Differe } from '../documents/VisualiseurA4Differe';
 import { orientationRequete } from '../documents/identiteDocument';
 import './workspace.css';
 import { SelecteurMois, useMoisListe } from './MoisListe';
@@ -488,7 +488,7 @@ export function EcranModule(props: ProprietesEcranModule) {
         />
       )}
       {documents.apercu && documents.requeteApercu && (
-        <VisualiseurA4
+        <VisualiseurA4Differe
           requete={documents.requeteApercu}
           type={documents.apercu.type}
           nomFichier={nomFichierPartage(module.id, orientationRequete(documents.requeteApercu))}
