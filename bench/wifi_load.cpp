@@ -1,6 +1,8 @@
 // Wi-Fi host under a household's load: devices each log in and write once a second while the
 // principal pulls and publishes every 2 seconds. Checks that every accepted write reaches the
-// principal exactly once, and prints the answer times. Loopback only.
+// principal exactly once, and prints the answer times against one bare SQLite commit measured in the
+// same run: a write is answered only once it is in the write queue's file (one commit shared by the
+// devices writing at that moment). Loopback only.
 //   wifi_load [devices=20] [seconds=60]
 #include <algorithm>
 #include <atomic>
@@ -13,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bare_commit.h"
+#include "core/security/random.h"
 #include "host/assets/asset_store.h"
 #include "host/test_support/http_client.h"
 #include "host/wifi/server.h"
@@ -36,14 +40,20 @@ int main(int argc, char** argv) {
   const int devices = argc > 1 ? std::atoi(argv[1]) : 20;
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
 
+  const auto folder = std::filesystem::temp_directory_path() / ("wifi-load-" + security::random_hex(6));
+  std::filesystem::create_directories(folder);
   auto runtime = std::make_shared<wifi::WifiRuntime>(std::nullopt);
+  {
+    auto hold = runtime->lock();
+    runtime->open_write_queue(folder / wifi::kWriteQueueFileName);
+  }
   wifi::WifiServer server(runtime, assets::AssetStore::embedded());
   Json comptes = Json::array();
   for (int d = 0; d < devices; ++d) {
     comptes.push_back({{"id", "c" + std::to_string(d)}, {"identifiant", "appareil" + std::to_string(d)},
                        {"role", "operateur"}, {"actif", true}, {"pin_hash_hex", kPin}});
   }
-  Json published{{"comptes", comptes}, {"tables", {{"provisions", Json::array()}}}};
+  Json published{{"comptes", comptes}, {"tables", {{"provisions_stocks", Json::array()}}}};
   auto started = server.start(0, published.dump());
   if (auto* error = std::get_if<std::string>(&started)) {
     std::fprintf(stderr, "%s\n", error->c_str());
@@ -72,7 +82,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next);
         next += std::chrono::seconds(1);
         const std::string op = "op-" + std::to_string(d) + "-" + std::to_string(i);
-        Json body{{"op_uuid", op}, {"type", "upsert"}, {"table", "provisions"},
+        Json body{{"op_uuid", op}, {"type", "upsert"}, {"table", "provisions_stocks"},
                   {"record", {{"id", "r-" + std::to_string(d) + "-" + std::to_string(i % 5)}, {"quantite", i}}}};
         auto t0 = Clock::now();
         auto a = request(port, d, "POST", "/api/wifi/mutate", body.dump(), token);
@@ -90,13 +100,16 @@ int main(int argc, char** argv) {
   Json principal_rows = Json::object();
   auto cycle = [&] {
     Json result = server.pull();
+    std::vector<std::uint64_t> stored;
     for (const auto& m : result["mutations"]) {
       ++pulled[m["op_uuid"].get<std::string>()];
       principal_rows[m["record"]["id"].get<std::string>()] = m["record"];
+      stored.push_back(m["seq"]);
     }
+    server.confirm(stored);
     Json rows = Json::array();
     for (auto& [id, record] : principal_rows.items()) rows.push_back(record);
-    server.update_snapshot(Json{{"comptes", comptes}, {"tables", {{"provisions", rows}}}}.dump());
+    server.update_snapshot(Json{{"comptes", comptes}, {"tables", {{"provisions_stocks", rows}}}}.dump());
   };
   std::thread principal([&] {
     while (!done) {
@@ -123,5 +136,14 @@ int main(int argc, char** argv) {
               devices, seconds, accepted.size(), failures.load(), missing, doubled);
   std::printf("answer time: median %.2f ms, p95 %.2f ms, max %.2f ms\n", percentile(0.5), percentile(0.95),
               latencies_ms.empty() ? 0.0 : latencies_ms.back());
+  std::vector<double> bare;
+  {
+    benchkit::BareCommit commit(folder, std::string(200, 'x'));
+    for (int i = 0; i < 50; ++i) bare.push_back(commit.once() * 1000);
+  }
+  std::printf("bare commit (same disk, same run): median %.2f ms; answer median / bare commit: %.2f\n",
+              benchkit::median(bare), percentile(0.5) / std::max(benchkit::median(bare), 1e-9));
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
   return missing == 0 && doubled == 0 && failures == 0 ? 0 : 1;
 }

@@ -53,6 +53,11 @@ void build_context(void* raw) {
     context->wifi_server =
         std::make_unique<domelia::wifi::WifiServer>(context->wifi_runtime, domelia::assets::AssetStore::embedded());
     domelia::wifi::register_wifi_commands(*context->commands, *context->wifi_server);
+    {
+      // The writes devices were told were saved and the store had not taken yet: applied at attach.
+      auto hold = context->wifi_runtime->lock();
+      context->wifi_runtime->open_write_queue(context->data_folder / domelia::wifi::kWriteQueueFileName);
+    }
     context->wifi_hote = std::make_unique<domelia::wifi::HoteAdaptateur>(*context->wifi_server);
     context->gate->partage().brancher(*context->wifi_hote);
     context->token = domelia::security::new_token();

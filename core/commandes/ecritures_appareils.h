@@ -1,9 +1,13 @@
 #pragma once
-// Writes made on Wi-Fi devices, pulled from the host and applied to the store. They enter the core
-// here, whether or not the principal is unlocked: each acts as the account the host authenticated
-// (Gate::device_actor) and needs what the role table gives that account's role, as a write of the
-// principal's own window would.
+// What the Wi-Fi host accepted, pulled and applied to the store: writes made on devices, first
+// accesses and invitation states. They enter the core here, whether or not the principal is
+// unlocked. A device write acts as the account the host authenticated and goes through the gate's
+// own check of that account and of its role's permission (Gate::device_actor), as a write of the
+// principal's own window would. Nothing the host acknowledged is dropped: each entry is stored,
+// journalled as refused with its reason, or given back to be tried again.
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,17 +15,22 @@
 
 namespace domelia::commandes {
 
+// The journal's action for a device write the store will never take (unknown table, author revoked
+// or without the right); the entry names the table and record and gives the reason.
+inline constexpr const char* kEcritureRefusee = "ECRITURE_APPAREIL_REFUSEE";
+
 struct EcrituresAppliquees {
-  std::size_t appliquees = 0;  // saved or deleted (a replayed one counts, and changes nothing)
-  std::size_t ecartees = 0;    // not a write, unknown table, or a writer the store does not accept
-  // The writes that failed to apply, in order: to be tried again first.
+  std::size_t appliquees = 0;  // device writes saved or deleted (a replayed one counts, and changes nothing)
+  std::size_t refusees = 0;    // journalled with their reason, in the same transaction
+  // The entries that failed to apply, in order: to be tried again first.
   nlohmann::json restantes = nlohmann::json::array();
 };
 
-// Applies the pending mutations in order, in one transaction: "upsert" through Save record (the
+// Applies the pulled entries in order, in one transaction: "upsert" through Save record (the
 // mutation's `op_uuid` makes a second arrival change nothing), "delete" through Delete records of
-// that one id (an id already deleted and marked changes nothing). A write that fails is given back,
-// with the later writes of the same record, to be tried again; the others stay applied.
+// that one id (an id already deleted and marked changes nothing), "premier_acces" and "invitation"
+// into the accounts and the invitations. A write the store refuses for a while is given back, with
+// the later writes of the same record, to be tried again; the others stay applied.
 EcrituresAppliquees appliquer_ecritures_appareils(const Gate& gate, const nlohmann::json& mutations);
 
 }  // namespace domelia::commandes

@@ -77,12 +77,15 @@ Result<Gate::SharedActor> Gate::actor_of(const std::string& session) const {
   return Result<SharedActor>::success(std::move(actor));
 }
 
-Result<Actor> Gate::device_actor(const std::string& identifiant) const {
+Result<Actor> Gate::device_actor(const std::string& identifiant, const Requirement& requirement) const {
   auto accounts = store_.read([](store::Database& db) { return comptes::read_accounts(db); });
   auto account = comptes::find_by_identifiant(accounts, identifiant);
   if (!account || identifiant.empty()) return Result<Actor>::failure("Compte collaborateur introuvable.");
   if (!comptes::is_active(*account)) return Result<Actor>::failure("Ce compte a été révoqué par le Propriétaire.");
-  return Result<Actor>::success(actor_from(std::move(*account)));
+  Actor actor = actor_from(std::move(*account));
+  if (requirement.permission && !actor.permissions.has(*requirement.permission))
+    return Result<Actor>::failure(roles::refusal(requirement.refusal_key));
+  return Result<Actor>::success(std::move(actor));
 }
 
 Result<Gate::SharedActor> Gate::authorised(const Requirement& requirement, const std::string& session) const {

@@ -75,8 +75,9 @@ class Gate {
 
   // Who a write made on a Wi-Fi device acts as. The principal may be locked: the writer is the
   // account the Wi-Fi host authenticated (its identifiant, any letter case), read afresh from the
-  // store, active, with the role table's permissions. No such account, or an inactive one: refused.
-  Result<Actor> device_actor(const std::string& identifiant) const;
+  // store, active, with the permission `requirement` names in the role table. No such account, an
+  // inactive one, or a role without it: refused with the sentence a window's command would get.
+  Result<Actor> device_actor(const std::string& identifiant, const Requirement& requirement) const;
 
   store::Store& store() const { return store_; }
   comptes::Sessions& sessions() const { return sessions_; }

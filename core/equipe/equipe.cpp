@@ -191,6 +191,11 @@ Result<json> Equipe::verifier(const std::string& typed) {
 }
 
 Result<json> Equipe::changer_acces(const Proprietaire& par, const std::string& compte_id, bool actif) {
+  // What the account's devices wrote while it could is applied before it can no more.
+  if (!actif) {
+    auto account = store_.read([&](store::Database& db) { return comptes::read_account(db, compte_id); });
+    if (account && !is_owner(*account) && comptes::is_active(*account)) partage_.prendre_ecritures_de(compte_id);
+  }
   auto done = store_.write([&](store::Database& db) -> Result<json> {
     auto account = comptes::read_account(db, compte_id);
     if (!account) return Result<json>::failure(kCompteIntrouvable);
@@ -205,7 +210,7 @@ Result<json> Equipe::changer_acces(const Proprietaire& par, const std::string& c
     return Result<json>::success(*account);
   });
   if (!done) return done;
-  // The host learns of it at once, and what the account's devices wrote until now is taken in.
+  // The host learns of it at once.
   partage_.publier_maintenant();
   partage_.tirer_maintenant();
   const std::string identifiant = text_member(done.value, "identifiant");

@@ -34,6 +34,7 @@ struct PartageNote final : equipe::PartageWifi {
   std::string url_base() const override { return base; }
   void publier_maintenant() override { appels.push_back("publier"); }
   void tirer_maintenant() override { appels.push_back("tirer"); }
+  void prendre_ecritures_de(const std::string& compte_id) override { appels.push_back("prendre " + compte_id); }
 };
 
 class Team : public ::testing::Test {
@@ -306,7 +307,8 @@ TEST_F(Team, RevokeAndReactivateKeepThePersonalisedSecrets) {
   EXPECT_EQ(revoked, personalised);
   EXPECT_EQ(journal_head()["action"], "REVOCATION_COLLAB");
   EXPECT_EQ(journal_head()["details"], "operateur");
-  EXPECT_EQ(partage.appels, (std::vector<std::string>{"publier", "tirer"}));
+  EXPECT_EQ(partage.appels, (std::vector<std::string>{"prendre " + id, "publier", "tirer"}))
+      << "its devices' writes are taken in before the revocation";
   // Its open session is gone, and neither unlock nor re-invitation works for it now.
   EXPECT_TRUE(run("session_courante", json::object(), kofi.value["session"]).verrouille);
   EXPECT_EQ(run("deverrouiller", {{"identifiant", "kofi"}, {"pin", "864200"}}, "-").error, "Ce compte a été révoqué par le Propriétaire.");

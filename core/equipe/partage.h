@@ -17,6 +17,9 @@ class PartageWifi {
   virtual void publier_maintenant() = 0;
   // Runs one pull cycle now when sharing is active (after a revocation or a re-activation).
   virtual void tirer_maintenant() = 0;
+  // Before `compte_id` loses its access: its devices' sessions close at the host, and every write
+  // the host accepted from them until now is applied while the account may still make it.
+  virtual void prendre_ecritures_de(const std::string& compte_id) = 0;
 };
 
 class SansPartage final : public PartageWifi {
@@ -24,6 +27,7 @@ class SansPartage final : public PartageWifi {
   [[nodiscard]] std::string url_base() const override { return {}; }
   void publier_maintenant() override {}
   void tirer_maintenant() override {}
+  void prendre_ecritures_de(const std::string&) override {}
 };
 
 }  // namespace domelia::equipe

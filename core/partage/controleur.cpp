@@ -1,12 +1,12 @@
 #include "core/partage/controleur.h"
 
+#include <algorithm>
+
 #include "core/commandes/ecritures_appareils.h"
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
 #include "core/journal/journal.h"
 #include "core/partage/instantane.h"
-#include "core/security/hex.h"
-#include "core/store/settings.h"
 
 namespace domelia::partage {
 
@@ -43,15 +43,23 @@ json session_visible(const json& s) {
   return out;
 }
 
-// Invitation states only move forward; an invitation the owner cancelled stays cancelled.
-int rang_statut(const std::string& statut) {
-  if (statut == "active") return 0;
-  if (statut == "reservee") return 1;
-  if (statut == "expiree" || statut == "consommee" || statut == "annulee") return 2;
-  return -1;
+std::vector<std::uint64_t> numeros(const json& entrees) {
+  std::vector<std::uint64_t> out;
+  for (const json& e : entrees)
+    if (auto it = e.find("seq"); e.is_object() && it != e.end() && it->is_number_unsigned()) out.push_back(*it);
+  return out;
 }
 
-bool hex_non_vide(const std::string& text) { return !text.empty() && security::from_hex(text).has_value(); }
+// The device writes the journal holds as refused, newest first: what the Team screen lists.
+json refus_recents(store::Store& store) {
+  json out = json::array();
+  for (const auto& e : journal::latest(store, 500)) {
+    if (e.action != commandes::kEcritureRefusee) continue;
+    out.push_back({{"horodatage", e.horodatage}, {"utilisateur", e.utilisateur}, {"cible", e.cible}, {"raison", e.details}});
+    if (out.size() == 10) break;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -70,6 +78,12 @@ Controleur::~Controleur() {
 void Controleur::brancher(HoteWifi& hote, bool minuterie) {
   if (hote_) return;
   hote_ = &hote;
+  // What the host accepted before the last stop and the store did not take yet: applied first.
+  try {
+    prendre();
+  } catch (const std::exception&) {
+    // Still in the host's queue file: the next cycle, or the next start, tries again.
+  }
   if (!minuterie) return;
   fil_ = std::thread([this] { boucle(); });
   hote.quand_ecriture([this] { tirer_maintenant(); });
@@ -97,6 +111,7 @@ json Controleur::etat() const {
     }
   }
   e["ecritures_appareils"] = ecritures_.load();
+  e["ecritures_refusees"] = refus_recents(gate_.store());
   std::lock_guard l(attente_mutex_);
   e["en_attente"] = en_attente_.size();
   return e;
@@ -111,6 +126,7 @@ Result<json> Controleur::basculer(const std::string& acteur) {
       hote_->arreter();
       partage_ = false;
       redemarrer_minuterie();
+      prendre();  // the last writes accepted before the stop
       journal::append(store, acteur, "ARRET_WIFI_LOCAL", "serveur_lan", "arrete");
       return Result<json>::success(
           {{"etat", etat()},
@@ -157,43 +173,63 @@ Result<json> Controleur::revoquer(const std::string& poignee, const std::string&
 bool Controleur::cycle() {
   if (!hote_ || !partage_ || garde_.exchange(true)) return false;
   try {
-    json tire = hote_->tirer();
-    json lot;
-    {
-      std::lock_guard l(attente_mutex_);
-      lot = std::move(en_attente_);
-      en_attente_ = json::array();
-    }
-    if (!lot.is_array()) lot = json::array();
-    bool recu = false;
-    if (auto it = tire.find("mutations"); it != tire.end() && it->is_array()) {
-      recu = !it->empty();
-      for (json& m : *it) lot.push_back(std::move(m));
-    }
-    commandes::EcrituresAppliquees applique;
-    try {
-      applique = commandes::appliquer_ecritures_appareils(gate_, lot);
-    } catch (const std::exception&) {
-      applique.restantes = lot;  // kept whole: nothing of it is lost
-    }
-    bool reste = false;
-    {
-      std::lock_guard l(attente_mutex_);
-      en_attente_ = std::move(applique.restantes);
-      reste = !en_attente_.empty();
-    }
-    ecritures_ += applique.appliquees;
-    const json comptes = tire.value("comptes_maj", json());
-    if (comptes.is_array() && !comptes.empty()) stocker_comptes(comptes);
-    const json invitations = tire.value("invitations_maj", json());
-    if (invitations.is_array()) stocker_invitations(invitations);
+    const Prise prise = prendre();
     // While writes wait to be applied, the host keeps its own copy, where devices still see them.
-    if (!reste) publier(recu || !comptes.is_null() || !invitations.is_null());
+    if (!prise.reste) publier(prise.recu);
   } catch (const std::exception&) {
-    // A failed cycle is silent; the next one starts with a new pull.
+    // A failed cycle is silent; what it pulled stays in the host's queue file and in `en_attente_`.
   }
   garde_ = false;
   return true;
+}
+
+Controleur::Prise Controleur::prendre() {
+  std::lock_guard application(application_);
+  json tire = hote_->tirer();
+  json lot;
+  {
+    std::lock_guard l(attente_mutex_);
+    lot = std::move(en_attente_);
+    en_attente_ = json::array();
+  }
+  if (!lot.is_array()) lot = json::array();
+  Prise prise;
+  if (auto it = tire.find("mutations"); it != tire.end() && it->is_array()) {
+    prise.recu = !it->empty();
+    for (json& m : *it) lot.push_back(std::move(m));
+  }
+  commandes::EcrituresAppliquees applique;
+  try {
+    applique = commandes::appliquer_ecritures_appareils(gate_, lot);
+  } catch (const std::exception&) {
+    applique.restantes = lot;  // kept whole: nothing of it is lost
+  }
+  std::vector<std::uint64_t> faits = numeros(lot);
+  {
+    const std::vector<std::uint64_t> restants = numeros(applique.restantes);
+    std::erase_if(faits, [&](std::uint64_t n) { return std::find(restants.begin(), restants.end(), n) != restants.end(); });
+    std::lock_guard l(attente_mutex_);
+    en_attente_ = std::move(applique.restantes);
+    prise.reste = !en_attente_.empty();
+  }
+  ecritures_ += applique.appliquees;
+  // Stored or journalled: the host's queue file lets go of them, before anything newer is stored.
+  if (!faits.empty()) hote_->confirmer(faits);
+  return prise;
+}
+
+void Controleur::prendre_ecritures_de(const std::string& compte_id) {
+  if (!hote_ || compte_id.empty()) return;
+  // The account's devices stop writing first; what they wrote until now is then applied as theirs.
+  const json s = hote_->etat();
+  if (auto it = s.find("sessions"); it != s.end() && it->is_array())
+    for (const json& session : *it)
+      if (text_of(session, "compte_id") == compte_id) hote_->revoquer(text_of(session, "token"));
+  try {
+    prendre();
+  } catch (const std::exception&) {
+    // Kept in the host's queue file; applied, or journalled as refused, by the next cycle.
+  }
 }
 
 void Controleur::publier(bool force) {
@@ -204,52 +240,6 @@ void Controleur::publier(bool force) {
   hote_->publier(construire_instantane(store));
   publie_ = vu;
   jamais_publie_ = false;
-}
-
-void Controleur::stocker_comptes(const json& comptes) {
-  gate_.store().write([&](store::Database& db) {
-    for (const json& venu : comptes) {
-      const std::string id = text_of(venu, "id");
-      if (id.empty()) continue;
-      auto compte = comptes::read_account(db, id);
-      // Only a device's first access comes back from the host: the credentials the collaborator set,
-      // once. Role, state and names stay the principal's.
-      if (!compte || !is_true(*compte, "premier_acces")) continue;
-      auto premier = venu.find("premier_acces");
-      if (premier == venu.end() || !premier->is_boolean() || premier->get<bool>()) continue;
-      const std::string sel = text_of(venu, "sel_hex");
-      const std::string pin = text_of(venu, "pin_hash_hex");
-      const std::string mdp = text_of(venu, "mot_de_passe_hash_hex");
-      if (!hex_non_vide(sel) || !hex_non_vide(pin) || !hex_non_vide(mdp)) continue;
-      (*compte)["sel_hex"] = sel;
-      (*compte)["pin_hash_hex"] = pin;
-      (*compte)["mot_de_passe_hash_hex"] = mdp;
-      (*compte)["premier_acces"] = false;
-      comptes::write_account(db, *compte);
-    }
-  });
-}
-
-void Controleur::stocker_invitations(const json& invitations) {
-  gate_.store().write([&](store::Database& db) {
-    auto stockees = store::read_value(db, store::KeyValueTable::meta, "invitations_equipe");
-    if (!stockees || !stockees->is_array()) return;
-    bool change = false;
-    for (json& invitation : *stockees) {
-      const std::string code = text_of(invitation, "code");
-      if (code.empty()) continue;
-      for (const json& venue : invitations) {
-        if (text_of(venue, "code") != code) continue;
-        const std::string statut = text_of(venue, "statut");
-        if (rang_statut(statut) > rang_statut(text_of(invitation, "statut"))) {
-          invitation["statut"] = statut;
-          change = true;
-        }
-        break;
-      }
-    }
-    if (change) store::write_value(db, store::KeyValueTable::meta, "invitations_equipe", *stockees);
-  });
 }
 
 std::string Controleur::url_base() const {

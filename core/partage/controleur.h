@@ -3,7 +3,9 @@
 // pull cycle. Every 2 seconds while sharing is on (and on request), one cycle pulls the devices'
 // writes from the host and applies them, stores the accounts and invitation states the host
 // changed, and hands the host a fresh snapshot when anything changed. The cycle runs on its own
-// thread, whether or not the principal is unlocked; a guard keeps two cycles from overlapping.
+// thread, whether or not the principal is unlocked; a guard keeps two cycles from overlapping. What
+// the host accepted is confirmed to it only once stored, so its queue file keeps the rest across a
+// power cut; at attach time, what it kept from the last run is applied first.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -57,14 +59,21 @@ class Controleur final : public equipe::PartageWifi {
   void publier_maintenant() override;
   // Asks the cycle's thread for a cycle now (the caller does not wait).
   void tirer_maintenant() override;
+  void prendre_ecritures_de(const std::string& compte_id) override;
 
  private:
   bool actif() const;
   void publier(bool force);
   void boucle();
   void redemarrer_minuterie();
-  void stocker_comptes(const nlohmann::json& comptes);
-  void stocker_invitations(const nlohmann::json& invitations);
+  struct Prise {
+    bool recu = false;   // the host handed over something new
+    bool reste = false;  // writes wait to be tried again
+  };
+  // Pulls what the host accepted and applies it, with the writes waiting from before first; confirms
+  // to the host what is stored or journalled. One at a time (`application_`), not held while a
+  // snapshot is built: a revocation during a long publish takes in the pending writes at once.
+  Prise prendre();
 
   const commandes::Gate& gate_;
   HoteWifi* hote_ = nullptr;
@@ -76,6 +85,7 @@ class Controleur final : public equipe::PartageWifi {
   std::uint64_t publie_ = 0;
   bool jamais_publie_ = true;
 
+  std::mutex application_;
   mutable std::mutex attente_mutex_;
   nlohmann::json en_attente_ = nlohmann::json::array();  // device writes to try again first
 

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
 #include "core/journal/journal.h"
@@ -35,27 +41,41 @@ class HoteScripte final : public partage::HoteWifi {
             {"sessions", sessions},
             {"revision", 7}};
   }
-  void publier(json instantane) override { publies.push_back(std::move(instantane)); }
+  void publier(json instantane) override {
+    if (pendant_publication) pendant_publication();
+    publies.push_back(std::move(instantane));
+  }
+  // Numbered as the host's queue numbers them; what is pulled waits for its confirmation.
   json tirer() override {
     if (pendant_tirage) pendant_tirage();
-    json r = {{"mutations", std::move(mutations)}, {"comptes_maj", comptes_maj}, {"invitations_maj", invitations_maj},
-              {"sessions", sessions}, {"revision", 7}};
+    std::lock_guard l(verrou);
+    for (json& m : mutations)
+      if (m.is_object() && !m.contains("seq")) m["seq"] = ++numero;
+    json r = {{"mutations", std::move(mutations)}, {"sessions", sessions}, {"revision", 7}};
     mutations = json::array();
-    comptes_maj = nullptr;
-    invitations_maj = nullptr;
     return r;
   }
+  void confirmer(const std::vector<std::uint64_t>& seqs) override {
+    std::lock_guard l(verrou);
+    confirmes.insert(confirmes.end(), seqs.begin(), seqs.end());
+  }
   void revoquer(const std::string& poignee) override { revoquees.push_back(poignee); }
+  void accepter(json mutation) {
+    std::lock_guard l(verrou);
+    mutations.push_back(std::move(mutation));
+  }
 
   bool actif = false;
   std::string refus;
+  std::mutex verrou;  // a revocation may pull from another thread while a cycle publishes
   json mutations = json::array();
-  json comptes_maj;
-  json invitations_maj;
+  std::uint64_t numero = 0;
+  std::vector<std::uint64_t> confirmes;
   json sessions = json::array();
   std::vector<json> publies;
   std::vector<std::string> revoquees;
   std::function<void()> pendant_tirage;
+  std::function<void()> pendant_publication;
 };
 
 json upsert(const std::string& op, const std::string& id, const std::string& plat, const std::string& user) {
@@ -151,6 +171,19 @@ TEST_F(Partage, AppliesDeviceWritesOnceAsTheirAuthorsWhileThePrincipalIsLocked) 
   EXPECT_EQ(created[0].utilisateur, "awa");
   EXPECT_TRUE(journal_de("SUPPRESSION_GROUPEE").empty()) << "an operator deletes nothing";
   EXPECT_EQ(partage().etat()["ecritures_appareils"], 1);
+  // What the store will never take is journalled with its reason, listed for the Team screen, and
+  // not tried again: the host may forget all five.
+  std::map<std::string, std::string> refus;
+  for (const auto& e : journal_de("ECRITURE_APPAREIL_REFUSEE")) refus[e.cible] = e.utilisateur + " : " + e.details;
+  EXPECT_EQ(refus, (std::map<std::string, std::string>{
+                       {"menus_repas m2", "zoe : Rôle Lecteur : accès strictement en lecture seule."},
+                       {"menus_repas m3", "inconnu : Compte collaborateur introuvable."},
+                       {"menus_repas m1", "awa : Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
+                       {" ", "appareil : Type de mutation inconnu."}}));
+  EXPECT_EQ(partage().etat()["ecritures_refusees"].size(), 4u);
+  EXPECT_EQ(partage().etat()["ecritures_refusees"][0]["raison"], "Type de mutation inconnu.") << "newest first";
+  EXPECT_EQ(hote.confirmes, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(partage().etat()["en_attente"], 0);
 
   // Pulled again (the host lost track after an error): nothing changes the second time.
   hote.mutations = {upsert("op-1", "m1", "Poulet DG", "awa")};
@@ -217,15 +250,27 @@ TEST_F(Partage, TakesBackFirstAccessCredentialsAndInvitationStatesOnly) {
   store::write_setting(*t.store, store::KeyValueTable::meta, "invitations_equipe",
                        json::array({{{"code", "111111"}, {"statut", "active"}}, {{"code", "222222"}, {"statut", "annulee"}},
                                     {{"code", "333333"}, {"statut", "active"}}}));
-  hote.comptes_maj = json::array(
-      {{{"id", "id-awa"}, {"identifiant", "awa"}, {"role", "proprietaire"}, {"actif", true}, {"premier_acces", false},
-        {"sel_hex", "0123"}, {"pin_hash_hex", "abcd"}, {"mot_de_passe_hash_hex", "ef01"}},
-       {{"id", "id-neuf"}, {"identifiant", "intrus"}, {"role", "proprietaire"}, {"actif", true}, {"premier_acces", false},
-        {"sel_hex", "0123"}, {"pin_hash_hex", "abcd"}, {"mot_de_passe_hash_hex", "ef01"}}});
-  hote.invitations_maj = json::array({{{"code", "111111"}, {"statut", "consommee"}},
-                                      {{"code", "222222"}, {"statut", "reservee"}},
-                                      {{"code", "999999"}, {"statut", "active"}}});
+  auto premier_acces = [](const char* compte_id) {
+    return json{{"type", "premier_acces"}, {"compte_id", compte_id}, {"role", "proprietaire"},
+                {"sel_hex", "0123"}, {"pin_hash_hex", "abcd"}, {"mot_de_passe_hash_hex", "ef01"}};
+  };
+  auto invitation = [](const char* code, const char* statut) {
+    return json{{"type", "invitation"}, {"code", code}, {"statut", statut}};
+  };
+  hote.mutations = {premier_acces("id-awa"), premier_acces("id-neuf"), invitation("111111", "consommee"),
+                    invitation("222222", "reservee"), invitation("999999", "active")};
+  // The store refuses them for a while: they wait, unconfirmed, and nothing of them is lost.
+  t.store->write([](store::Database& db) {
+    db.exec("CREATE TRIGGER refus BEFORE UPDATE ON meta BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    db.exec("CREATE TRIGGER refus_ajout BEFORE INSERT ON meta BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  });
   partage().cycle();
+  EXPECT_EQ(partage().etat()["en_attente"], 1);
+  EXPECT_EQ(hote.confirmes, (std::vector<std::uint64_t>{1, 2, 4, 5})) << "only what is stored leaves the host's file";
+  t.store->write([](store::Database& db) { db.exec("DROP TRIGGER refus; DROP TRIGGER refus_ajout"); });
+  partage().cycle();
+  EXPECT_EQ(hote.confirmes.back(), 3u);
+  EXPECT_EQ(partage().etat()["en_attente"], 0);
   auto comptes = t.store->read([](store::Database& db) { return comptes::read_accounts(db); });
   ASSERT_EQ(comptes.size(), 4u) << "the host adds no account";
   auto awa = comptes::find_by_identifiant(comptes, "awa");
@@ -238,6 +283,74 @@ TEST_F(Partage, TakesBackFirstAccessCredentialsAndInvitationStatesOnly) {
   EXPECT_EQ((*invitations)[1]["statut"], "annulee") << "a cancelled invitation stays cancelled";
   EXPECT_EQ((*invitations)[2]["statut"], "active") << "an invitation the host did not have is kept";
   EXPECT_EQ(invitations->size(), 3u);
+}
+
+// The owner revokes an operator while a cycle is handing over a long snapshot; the operator's write,
+// accepted by the host a moment before, is neither pulled by that cycle nor dropped by the next.
+TEST_F(Partage, ARevocationDuringAPublishTakesInTheAuthorsAcceptedWrite) {
+  lancer("basculer_partage_wifi");
+  hote.sessions = json::array({{{"token", std::string(64, 'a')}, {"compte_id", "id-awa"}, {"identifiant", "awa"},
+                                {"device_label", "Tecno"}}});
+  store::save_record(*t.store, "menus_repas", {{"plat_principal", "Thiéboudienne"}}, "maman");
+  std::promise<void> publie;
+  std::promise<void> revoque;
+  bool une_fois = false;
+  hote.pendant_publication = [&] {
+    if (std::exchange(une_fois, true)) return;
+    hote.accepter(upsert("op-tard", "m-tard", "Poulet yassa", "awa"));
+    publie.set_value();
+    // The publish lasts until the owner's revocation is stored (or 10 s, should the revocation wait on it).
+    revoque.get_future().wait_for(std::chrono::seconds(10));
+  };
+  std::thread cycle([&] { partage().cycle(); });
+  publie.get_future().wait();
+  std::thread proprietaire([&] {
+    auto r = gate->run("revoquer_collaborateur", {{"id", "id-awa"}}, session);
+    EXPECT_TRUE(r.ok) << r.error;
+  });
+  for (int i = 0; i < 1000 && journal_de("REVOCATION_COLLAB").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  revoque.set_value();
+  proprietaire.join();
+  cycle.join();
+
+  auto tard = store::read_record(*t.store, "menus_repas", "m-tard");
+  ASSERT_TRUE(tard) << "the write the host acknowledged reached the store";
+  EXPECT_EQ((*tard)["plat_principal"], "Poulet yassa");
+  auto creations = journal_de("CREATION");
+  auto par_awa = std::count_if(creations.begin(), creations.end(), [](const auto& e) { return e.utilisateur == "awa"; });
+  EXPECT_EQ(par_awa, 1) << "applied as its author";
+  EXPECT_EQ(hote.revoquees, std::vector<std::string>{std::string(64, 'a')}) << "the account's devices stopped first";
+  auto awa = t.store->read([](store::Database& db) { return comptes::read_account(db, "id-awa"); });
+  EXPECT_EQ((*awa)["actif"], false);
+
+  // A write of the revoked account that still comes is journalled with its reason, never dropped.
+  hote.accepter(upsert("op-apres", "m-apres", "Riz gras", "awa"));
+  partage().cycle();
+  EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m-apres"));
+  auto refus = journal_de("ECRITURE_APPAREIL_REFUSEE");
+  ASSERT_EQ(refus.size(), 1u);
+  EXPECT_EQ(refus[0].details, "Ce compte a été révoqué par le Propriétaire.");
+  EXPECT_EQ(partage().etat()["ecritures_refusees"][0]["cible"], "menus_repas m-apres");
+}
+
+// What the host kept in its queue file from the last run is applied when the controller attaches,
+// sharing on or off, and confirmed; the principal may be locked.
+TEST(PartageReprise, AppliesWhatTheHostKeptWhenAttached) {
+  testkit::TempStore t;
+  auto gate = commandes::core_gate(*t.store);
+  ASSERT_TRUE(gate->run("creer_proprietaire", {{"identifiant", "maman"}, {"pin", "246810"}, {"structure", json::object()}}, "").ok);
+  t.store->write([&](store::Database& db) {
+    comptes::write_account(db, {{"id", "id-kofi"}, {"identifiant", "kofi"}, {"nom_complet", "Kofi"}, {"role", "gestionnaire"},
+                                {"sel_hex", "00ff"}, {"pin_hash_hex", "aa"}, {"actif", true}});
+  });
+  HoteScripte hote;
+  hote.mutations = {upsert("op-1", "m1", "Ndolé", "kofi"), suppression("op-2", "m1", "kofi"),
+                    upsert("op-3", "m2", "Mafé", "kofi")};
+  gate->partage().brancher(hote, false);
+  EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m1"));
+  EXPECT_TRUE(store::read_record(*t.store, "menus_repas", "m2"));
+  EXPECT_EQ(hote.confirmes, (std::vector<std::uint64_t>{1, 2, 3}));
 }
 
 TEST_F(Partage, RevokesADeviceByItsHandle) {

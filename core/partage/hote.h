@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,8 +23,13 @@ class HoteWifi {
   // token, enough to revoke it and useless to sign in with).
   virtual nlohmann::json etat() const = 0;
   virtual void publier(nlohmann::json instantane) = 0;
-  // {mutations, comptes_maj, invitations_maj, sessions, revision}; the mutations leave the host.
+  // {mutations, sessions, revision}. Each mutation carries its number `seq`: a device write ("upsert",
+  // "delete"), a first access ("premier_acces": compte_id and the credentials set) or an invitation
+  // state ("invitation": code, statut). They leave the host's memory, not its queue file.
   virtual nlohmann::json tirer() = 0;
+  // The entries of these numbers are stored (or journalled as refused): the host forgets them for
+  // good. Entries never confirmed come back, in order, at the next start.
+  virtual void confirmer(const std::vector<std::uint64_t>& seqs) = 0;
   virtual void revoquer(const std::string& poignee) = 0;
   // `rappel` runs, on the server's thread and without waiting on anything, each time a device write
   // is accepted, so the principal takes it in at once rather than at its next tick; an empty

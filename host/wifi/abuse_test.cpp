@@ -296,6 +296,14 @@ TEST_F(WifiAbuse, OnlyFlatRecordsOfHouseholdTablesAreKept) {
       EXPECT_EQ(erreur(c.answer), c.message) << c.what;
     }
   }
+  // Well-formed names the principal never applies: refused, not answered "saved" and dropped.
+  int n = 0;
+  for (const std::string table : {"meta", "parametres", "journal", "invitations_equipe", "tombstones_sync",
+                                  "sqlite_master", "nouvelle_table"}) {
+    auto a = write(table, "op-m" + std::to_string(++n), {{"id", "x"}});
+    EXPECT_EQ(a.status, 400) << table;
+    EXPECT_EQ(erreur(a), "Table refusée : « " + table + " » n'est pas une table des modules du foyer.") << table;
+  }
   Json pulled = host->command_json("tirer_mutations_wifi");
   ASSERT_EQ(pulled["mutations"].size(), 1u) << pulled;
   EXPECT_EQ(pulled["mutations"][0]["table"], "provisions_stocks");

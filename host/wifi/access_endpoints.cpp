@@ -77,7 +77,7 @@ net::Response join_with_invitation(WifiRuntime& runtime, const Json& body, const
   auto expire = integer_of(*invitation, "expire_le_ms");
   if (expire && *expire != 0 && *expire < runtime.now()) {
     (*invitation)["statut"] = "expiree";
-    runtime.invitations_changed = true;
+    runtime.queue_invitation_state(*invitation);  // kept whenever the next commit comes: no one waits on it
     return api_error(400, "Cette invitation de 15 minutes a expiré. Demandez-en une nouvelle au propriétaire.");
   }
   const std::string collaborateur_id = text_of(*invitation, "collaborateur_id");
@@ -89,7 +89,8 @@ net::Response join_with_invitation(WifiRuntime& runtime, const Json& body, const
   if (account == runtime.comptes.end()) return api_error(404, "Compte collaborateur associé introuvable.");
   if (!is_true(*account, "actif")) return api_error(403, "Ce compte collaborateur a été révoqué.");
   (*invitation)["statut"] = "reservee";
-  runtime.invitations_changed = true;
+  const std::uint64_t reserved = runtime.queue_invitation_state(*invitation);
+  if (!runtime.wait_kept(hold, reserved)) return api_error(503, kNotKept);
   return net::json_response(200, Json{{"ok", true},
                                       {"identifiant", text_of(*account, "identifiant")},
                                       {"nom_complet", text_of(*account, "nom_complet")},
@@ -131,6 +132,7 @@ net::Response login(WifiRuntime& runtime, const Json& body, const std::string& a
     return api_error(401, "Mot de passe incorrect.");
   }
   runtime.login_throttle.record_success(identifiant, address);
+  std::vector<std::uint64_t> kept;
 
   if (is_true(*account, "premier_acces")) {
     if (new_salt.empty() || new_pin_hash.empty() || new_password_hash.empty()) {
@@ -142,24 +144,27 @@ net::Response login(WifiRuntime& runtime, const Json& body, const std::string& a
     (*account)["pin_hash_hex"] = new_pin_hash;
     (*account)["mot_de_passe_hash_hex"] = new_password_hash;
     (*account)["premier_acces"] = false;
-    runtime.accounts_changed = true;
+    kept.push_back(runtime.queue_first_access(*account));
   }
   if (!code_invite.empty()) {
-    bool consumed = false;
     for (Json& i : runtime.invitations) {
       if (i.is_object() && text_of(i, "code") == code_invite) {
         i["statut"] = "consommee";
-        consumed = true;
+        kept.push_back(runtime.queue_invitation_state(i));
       }
     }
-    if (consumed) runtime.invitations_changed = true;
   }
   const std::string token = runtime.create_session(*account, device_label);
-  return net::json_response(200, Json{{"ok", true},
-                                      {"token", token},
-                                      {"compte", public_view(*account)},
-                                      {"structure", runtime.structure},
-                                      {"revision", runtime.revision}});
+  Json answer{{"ok", true},
+              {"token", token},
+              {"compte", public_view(*account)},
+              {"structure", runtime.structure},
+              {"revision", runtime.revision}};
+  // The new credentials are the collaborator's only way in from now on: answered once on disk.
+  for (std::uint64_t seq : kept) {
+    if (!runtime.wait_kept(hold, seq)) return api_error(503, kNotKept);
+  }
+  return net::json_response(200, std::move(answer));
 }
 
 net::Response logout(WifiRuntime& runtime, const std::string& token) {

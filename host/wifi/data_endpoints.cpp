@@ -23,19 +23,27 @@ struct Operation {
   std::string utilisateur;
 };
 
-// The common end of an accepted write: remembered, queued for the principal, saved.
-void accepted(WifiRuntime& runtime, const Operation& op, Json pending) {
-  runtime.remember_applied(op.op_uuid);
-  runtime.mutations.push_back(std::move(pending));
+// An accepted write, as the host answers it once it is kept.
+struct Accepted {
+  net::Response answer;
+  std::uint64_t seq = 0;  // 0: refused, `answer` says why
+};
+
+// The common end of an accepted write: queued for the principal, in flight until it is on disk.
+Accepted accepted(WifiRuntime& runtime, const Operation& op, Json pending, Json answer) {
+  const std::uint64_t seq = runtime.queue_for_principal(std::move(pending));
+  runtime.writes_in_flight[op.op_uuid] = seq;
   runtime.data_changed();
   ++runtime.revision;
-  runtime.save_state_file();
-  if (runtime.on_accepted_write) runtime.on_accepted_write();
+  answer["revision"] = runtime.revision;
+  return {net::json_response(200, std::move(answer)), seq};
 }
 
-net::Response delete_record(WifiRuntime& runtime, const Operation& op, const Json& body) {
+Accepted refused(net::Response answer) { return {std::move(answer), 0}; }
+
+Accepted delete_record(WifiRuntime& runtime, const Operation& op, const Json& body) {
   const std::string id = text_of(body, "id");
-  if (id.empty()) return api_error(400, "Identifiant à supprimer manquant.");
+  if (id.empty()) return refused(api_error(400, "Identifiant à supprimer manquant."));
   auto list = runtime.tables.find(op.table);
   if (list != runtime.tables.end() && list->is_array()) {
     list->erase(std::remove_if(list->begin(), list->end(), [&](const Json& r) { return text_of(r, "id") == id; }),
@@ -44,24 +52,27 @@ net::Response delete_record(WifiRuntime& runtime, const Operation& op, const Jso
   remove_tombstones(runtime.tombstones, op.table, id);
   runtime.tombstones.push_back(
       Json{{"table", op.table}, {"id", id}, {"deleted_at", runtime.timestamp()}, {"deleted_by", op.utilisateur}});
-  accepted(runtime, op,
-           Json{{"op_uuid", op.op_uuid}, {"type", "delete"}, {"table", op.table}, {"id", id}, {"utilisateur", op.utilisateur}});
-  return net::json_response(200, Json{{"ok", true}, {"revision", runtime.revision}});
+  return accepted(
+      runtime, op,
+      Json{{"op_uuid", op.op_uuid}, {"type", "delete"}, {"table", op.table}, {"id", id}, {"utilisateur", op.utilisateur}},
+      Json{{"ok", true}});
 }
 
-net::Response upsert_record(WifiRuntime& runtime, const Operation& op, const Json& body) {
+Accepted upsert_record(WifiRuntime& runtime, const Operation& op, const Json& body) {
   const Json* sent = member(body, "record");
-  if (!sent || !sent->is_object()) return api_error(400, "Enregistrement manquant.");
+  if (!sent || !sent->is_object()) return refused(api_error(400, "Enregistrement manquant."));
   Json record = *sent;
   const std::string id = text_of(record, "id");
-  if (id.empty()) return api_error(400, "Identifiant d'enregistrement manquant.");
+  if (id.empty()) return refused(api_error(400, "Identifiant d'enregistrement manquant."));
   const Json* base_member = member(body, "base_version");
   const std::optional<std::uint64_t> base = base_member ? non_negative_integer(*base_member) : std::nullopt;
   const bool force = is_true(body, "force");
 
   Json& list = runtime.tables[op.table];
   if (list.is_null()) list = Json::array();
-  if (!list.is_array()) return api_error(400, "Table invalide sur l'appareil maître : elle ne contient pas une liste.");
+  if (!list.is_array()) {
+    return refused(api_error(400, "Table invalide sur l'appareil maître : elle ne contient pas une liste."));
+  }
 
   const std::string now = runtime.timestamp();
   auto stored = std::find_if(list.begin(), list.end(), [&](const Json& r) { return text_of(r, "id") == id; });
@@ -70,11 +81,11 @@ net::Response upsert_record(WifiRuntime& runtime, const Operation& op, const Jso
   if (stored != list.end()) {
     const std::uint64_t current = integer_of(*stored, "version_enregistrement").value_or(1);
     if (base && !force && *base < current) {
-      return net::json_response(409, Json{{"ok", false},
-                                          {"conflit", true},
-                                          {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
-                                          {"current", *stored},
-                                          {"revision", runtime.revision}});
+      return refused(net::json_response(409, Json{{"ok", false},
+                                                  {"conflit", true},
+                                                  {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                                                  {"current", *stored},
+                                                  {"revision", runtime.revision}}));
     }
     const std::uint64_t highest = base ? std::max(current, *base) : current;
     version = highest == std::numeric_limits<std::uint64_t>::max() ? highest : highest + 1;
@@ -88,10 +99,30 @@ net::Response upsert_record(WifiRuntime& runtime, const Operation& op, const Jso
   if (stored != list.end()) *stored = record;
   else list.push_back(record);
   remove_tombstones(runtime.tombstones, op.table, id);
-  accepted(runtime, op,
-           Json{{"op_uuid", op.op_uuid}, {"type", "upsert"}, {"table", op.table}, {"record", record},
-                {"utilisateur", op.utilisateur}});
-  return net::json_response(200, Json{{"ok", true}, {"record", std::move(record)}, {"revision", runtime.revision}});
+  Json pending{{"op_uuid", op.op_uuid}, {"type", "upsert"}, {"table", op.table}, {"record", record},
+               {"utilisateur", op.utilisateur}};
+  return accepted(runtime, op, std::move(pending), Json{{"ok", true}, {"record", std::move(record)}});
+}
+
+net::Response idempotent(const WifiRuntime& runtime) {
+  return net::json_response(200, Json{{"ok", true}, {"idempotent", true}, {"revision", runtime.revision}});
+}
+
+// Answers `answer` once the write numbered `seq` is on disk: a power cut after this answer loses
+// nothing. The wait happens outside the runtime's lock, so the writes of other devices share the
+// same commit; only then does its operation count as seen.
+net::Response once_kept(WifiRuntime& runtime, std::unique_lock<std::mutex>& hold, const std::string& op_uuid,
+                        std::uint64_t seq, net::Response answer) {
+  const bool kept = runtime.wait_kept(hold, seq);
+  auto in_flight = runtime.writes_in_flight.find(op_uuid);
+  if (in_flight != runtime.writes_in_flight.end() && in_flight->second == seq) runtime.writes_in_flight.erase(in_flight);
+  if (!kept) return api_error(503, kNotKept);
+  if (!runtime.is_applied(op_uuid)) {
+    runtime.remember_applied(op_uuid);
+    runtime.save_state_file();
+  }
+  if (runtime.on_accepted_write) runtime.on_accepted_write();
+  return answer;
 }
 }  // namespace
 
@@ -133,12 +164,15 @@ net::Response write_operation(WifiRuntime& runtime, const std::string& token, co
   if (type == "delete" && !rights.peutSupprimer) return api_error(403, roles::refusal("wifi_suppression_operateur"));
   if (op.table.empty() || op.op_uuid.empty()) return api_error(400, "Paramètres de mutation incomplets (table/op_uuid).");
   if (auto refusal = mutation_refusal(body)) return api_error(400, *refusal);
-  if (runtime.is_applied(op.op_uuid)) {
-    return net::json_response(200, Json{{"ok", true}, {"idempotent", true}, {"revision", runtime.revision}});
+  if (runtime.is_applied(op.op_uuid)) return idempotent(runtime);
+  // Sent again while its first arrival is still on its way to disk: answered when that one is kept.
+  if (auto in_flight = runtime.writes_in_flight.find(op.op_uuid); in_flight != runtime.writes_in_flight.end()) {
+    return once_kept(runtime, hold, op.op_uuid, in_flight->second, idempotent(runtime));
   }
-  if (type == "upsert") return upsert_record(runtime, op, body);
-  if (type == "delete") return delete_record(runtime, op, body);
-  return api_error(400, "Type de mutation inconnu.");
+  if (type != "upsert" && type != "delete") return api_error(400, "Type de mutation inconnu.");
+  Accepted done = type == "upsert" ? upsert_record(runtime, op, body) : delete_record(runtime, op, body);
+  if (!done.seq) return std::move(done.answer);
+  return once_kept(runtime, hold, op.op_uuid, done.seq, std::move(done.answer));
 }
 
 }  // namespace domelia::wifi

@@ -15,6 +15,7 @@ class HoteAdaptateur final : public partage::HoteWifi {
   Json etat() const override { return server_.status(); }
   void publier(Json instantane) override;
   Json tirer() override { return server_.pull(); }
+  void confirmer(const std::vector<std::uint64_t>& seqs) override { server_.confirm(seqs); }
   void revoquer(const std::string& poignee) override { server_.revoke(poignee); }
   void quand_ecriture(std::function<void()> rappel) override { server_.on_accepted_write(std::move(rappel)); }
 

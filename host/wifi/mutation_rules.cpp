@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/catalogue/catalogue.h"
 #include "host/net/http.h"
 #include "host/net/limits.h"
 
@@ -23,6 +24,10 @@ bool table_name_ok(const std::string& name) {
   return std::find(std::begin(kReservedNames), std::end(kReservedNames), name) == std::end(kReservedNames);
 }
 
+// The principal applies writes to the household's module tables only: a write anywhere else would be
+// answered "saved" and go nowhere (or, for its own lists, somewhere it must not).
+bool household_table(const std::string& name) { return catalogue::is_module_table(name); }
+
 bool operation_id_ok(const std::string& id) {
   if (id.empty() || id.size() > limits::kOperationIdLength) return false;
   return std::all_of(id.begin(), id.end(), [](char c) {
@@ -32,7 +37,11 @@ bool operation_id_ok(const std::string& id) {
 }  // namespace
 
 std::optional<std::string> mutation_refusal(const Json& body) {
-  if (!table_name_ok(text_of(body, "table"))) return std::string("Table refusée : nom de table invalide.");
+  const std::string table = text_of(body, "table");
+  if (!table_name_ok(table)) return std::string("Table refusée : nom de table invalide.");
+  if (!household_table(table)) {
+    return "Table refusée : « " + table + " » n'est pas une table des modules du foyer.";
+  }
   if (!operation_id_ok(text_of(body, "op_uuid"))) return std::string("Identifiant d'opération (op_uuid) invalide.");
   const Json* record = member(body, "record");
   if (text_of(body, "type") != "upsert" || !record || !record->is_object()) return std::nullopt;

@@ -10,8 +10,8 @@
 namespace domelia::wifi {
 
 // The refusal (answered 400) of a mutation body whose table, op_uuid and type are already known
-// to be non-empty texts; nothing when it may be applied. A table is a lower-case name of letters,
-// digits and "_" that is none of the host's own lists; an op_uuid is letters, digits and "-"; a
+// to be non-empty texts; nothing when it may be applied. A table is one of the catalogue's module
+// tables (a lower-case name of letters, digits and "_", none of the host's own lists); an op_uuid is letters, digits and "-"; a
 // record is a flat object of texts, numbers, booleans and nulls within a size cap.
 std::optional<std::string> mutation_refusal(const Json& body);
 

@@ -20,6 +20,8 @@ net::Response plain(int status, std::string body) {
 }
 }  // namespace
 
+const char* const kNotKept = "Écriture non enregistrée sur l'appareil maître (stockage indisponible) : réessayez.";
+
 net::Response api_error(int status, const std::string& message) {
   return net::json_response(status, Json{{"ok", false}, {"erreur", message}});
 }

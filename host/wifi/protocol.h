@@ -41,6 +41,8 @@ net::Response write_operation(WifiRuntime& runtime, const std::string& token, co
 
 // Shared by the endpoints.
 net::Response api_error(int status, const std::string& message);
+// Answered (503) when an accepted write could not be put on disk: the device tries again.
+extern const char* const kNotKept;
 // The account without salt nor hashes: the same view the core gives the interface.
 using comptes::public_view;
 

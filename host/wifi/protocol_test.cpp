@@ -44,7 +44,7 @@ Json household_snapshot() {
               {"invitations",
                {{{"code", "123456"}, {"statut", "active"}, {"expire_le_ms", now + 900000}, {"collaborateur_id", "c5"}},
                 {{"code", "654321"}, {"statut", "active"}, {"expire_le_ms", now - 1000}, {"identifiant", "moussa"}}}},
-              {"tables", {{"provisions", {{{"id", "p1"}, {"nom", "Riz"}, {"version_enregistrement", 5},
+              {"tables", {{"provisions_stocks", {{{"id", "p1"}, {"nom", "Riz"}, {"version_enregistrement", 5},
                                            {"cree_le", "2026-01-02T00:00:00.000Z"}}}}}},
               {"tombstones", Json::array()}};
 }
@@ -95,7 +95,7 @@ class WifiProtocol : public ::testing::Test {
     return a.body.value("token", "");
   }
   Answer upsert(const std::string& token, const std::string& op, Json record, Json extra = Json::object()) {
-    Json body{{"op_uuid", op}, {"type", "upsert"}, {"table", "provisions"}, {"record", std::move(record)}};
+    Json body{{"op_uuid", op}, {"type", "upsert"}, {"table", "provisions_stocks"}, {"record", std::move(record)}};
     body.update(extra);
     return post("/api/wifi/mutate", body, token);
   }
@@ -186,10 +186,17 @@ TEST_F(WifiProtocol, JoinAndFirstAccessLogin) {
   EXPECT_FALSE(ok.body["compte"].contains("sel_hex"));
   EXPECT_EQ(ok.body["structure"]["nomOrganisme"], "Ménage Diallo");
 
+  // What the principal must store reaches it as queued entries, in the order it happened.
   Json pulled = host->command_json("tirer_mutations_wifi");
-  EXPECT_EQ(pulled["invitations_maj"][0]["statut"], "consommee");
-  EXPECT_EQ(pulled["invitations_maj"][1]["statut"], "expiree");
-  EXPECT_EQ(pulled["comptes_maj"][4]["pin_hash_hex"], "22");
+  std::vector<std::string> states;
+  Json first_access;
+  for (const Json& m : pulled["mutations"]) {
+    if (m["type"] == "invitation") states.push_back(m["code"].get<std::string>() + " " + m["statut"].get<std::string>());
+    if (m["type"] == "premier_acces") first_access = m;
+  }
+  EXPECT_EQ(states, (std::vector<std::string>{"654321 expiree", "123456 reservee", "123456 consommee"}));
+  EXPECT_EQ(first_access["compte_id"], "c5");
+  EXPECT_EQ(first_access["pin_hash_hex"], "22");
   ASSERT_EQ(pulled["sessions"].size(), 1u);
   EXPECT_EQ(pulled["sessions"][0]["device_label"], std::string(80, 'x'));
   EXPECT_NE(pulled["sessions"][0]["token"], ok.body["token"]) << "the principal sees a handle, not the token";
@@ -224,13 +231,13 @@ TEST_F(WifiProtocol, WritesFollowVersionsRightsAndIdempotence) {
   Answer ahead = upsert(awa, "op-4", {{"id", "p1"}}, {{"base_version", 7}});
   EXPECT_EQ(ahead.body["record"]["version_enregistrement"], 8);
 
-  Answer other_table = post("/api/wifi/mutate", {{"op_uuid", "op-5"}, {"type", "upsert"}, {"table", "nouvelle_table"},
+  Answer other_table = post("/api/wifi/mutate", {{"op_uuid", "op-5"}, {"type", "upsert"}, {"table", "menus_repas"},
                                                  {"record", {{"id", "n1"}}}}, awa);
   EXPECT_EQ(other_table.status, 200);
-  Answer unknown_id = remove(awa, "op-6", "provisions", "inconnu");
+  Answer unknown_id = remove(awa, "op-6", "provisions_stocks", "inconnu");
   EXPECT_EQ(unknown_id.status, 200);
   EXPECT_EQ(unknown_id.body["revision"], other_table.body["revision"].get<std::uint64_t>() + 1);
-  EXPECT_EQ(remove(awa, "op-7", "provisions", "p2").status, 200);
+  EXPECT_EQ(remove(awa, "op-7", "provisions_stocks", "p2").status, 200);
   EXPECT_EQ(upsert(kofi, "op-8", {{"id", "p2"}, {"nom", "Huile"}}).status, 200) << "an operator may write";
 
   struct Refusal {
@@ -242,14 +249,14 @@ TEST_F(WifiProtocol, WritesFollowVersionsRightsAndIdempotence) {
   const Refusal refusals[] = {
       {"reader replays a known operation", upsert(ines, "op-1", {{"id", "p2"}}), 403,
        "Rôle Lecteur : accès strictement en lecture seule."},
-      {"operator deletes", remove(kofi, "op-9", "provisions", "p1"), 403,
+      {"operator deletes", remove(kofi, "op-9", "provisions_stocks", "p1"), 403,
        "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
       {"no op_uuid", upsert(awa, "", {{"id", "p3"}}), 400, "Paramètres de mutation incomplets (table/op_uuid)."},
       {"table of the wrong type", post("/api/wifi/mutate", {{"op_uuid", "x1"}, {"type", "upsert"}, {"table", 5}}, awa), 400,
        "Paramètres de mutation incomplets (table/op_uuid)."},
       {"record not an object", upsert(awa, "x2", "texte"), 400, "Enregistrement manquant."},
       {"record without id", upsert(awa, "x3", {{"id", 12}}), 400, "Identifiant d'enregistrement manquant."},
-      {"delete without id", remove(awa, "x4", "provisions", ""), 400, "Identifiant à supprimer manquant."},
+      {"delete without id", remove(awa, "x4", "provisions_stocks", ""), 400, "Identifiant à supprimer manquant."},
       {"unknown type", post("/api/wifi/mutate", {{"op_uuid", "x5"}, {"type", "fusion"}, {"table", "t"}}, awa), 400,
        "Type de mutation inconnu."},
       {"invalid JSON body", call("POST", "/api/wifi/mutate", "{pas du json", awa), 400,
@@ -264,7 +271,7 @@ TEST_F(WifiProtocol, WritesFollowVersionsRightsAndIdempotence) {
 
   Answer data = call("GET", "/api/wifi/snapshot", "", ines);
   ASSERT_EQ(data.status, 200);
-  EXPECT_EQ(data.body["tables"]["nouvelle_table"].size(), 1u);
+  EXPECT_EQ(data.body["tables"]["menus_repas"].size(), 1u);
   EXPECT_EQ(data.body["compte"]["identifiant"], "ines");
   EXPECT_FALSE(data.body["compte"].contains("pin_hash_hex"));
   for (const auto& t : data.body["tombstones"]) EXPECT_NE(t["id"], "p2") << "the upsert after the delete removed it";

@@ -281,13 +281,54 @@ Json WifiRuntime::pull() {
   Json result = Json::object();
   result["mutations"] = std::move(mutations);
   mutations = Json::array();
-  result["comptes_maj"] = accounts_changed ? comptes : Json(nullptr);
-  result["invitations_maj"] = invitations_changed ? invitations : Json(nullptr);
   accounts_changed = false;
   invitations_changed = false;
   result["sessions"] = visible_sessions();
   result["revision"] = revision;
   return result;
+}
+
+void WifiRuntime::open_write_queue(const std::filesystem::path& file) {
+  if (queue_) return;
+  queue_ = std::make_unique<WriteQueue>(file);
+  Json waiting = queue_->waiting_at_open();
+  for (Json& m : mutations) waiting.push_back(std::move(m));
+  mutations = std::move(waiting);
+}
+
+std::uint64_t WifiRuntime::queue_for_principal(Json entry) {
+  const std::uint64_t seq = queue_ ? queue_->add(entry) : next_unqueued_seq_++;
+  if (!queue_) entry["seq"] = seq;
+  mutations.push_back(std::move(entry));
+  return seq;
+}
+
+bool WifiRuntime::wait_kept(std::uint64_t seq) { return queue_ ? queue_->wait_durable(seq) : true; }
+
+bool WifiRuntime::wait_kept(std::unique_lock<std::mutex>& hold, std::uint64_t seq) {
+  hold.unlock();
+  const bool kept = wait_kept(seq);
+  hold.lock();
+  return kept;
+}
+
+std::uint64_t WifiRuntime::queue_first_access(const Json& account) {
+  accounts_changed = true;
+  return queue_for_principal(Json{{"type", "premier_acces"},
+                                  {"compte_id", text_of(account, "id")},
+                                  {"sel_hex", text_of(account, "sel_hex")},
+                                  {"pin_hash_hex", text_of(account, "pin_hash_hex")},
+                                  {"mot_de_passe_hash_hex", text_of(account, "mot_de_passe_hash_hex")}});
+}
+
+std::uint64_t WifiRuntime::queue_invitation_state(const Json& invitation) {
+  invitations_changed = true;
+  return queue_for_principal(
+      Json{{"type", "invitation"}, {"code", text_of(invitation, "code")}, {"statut", text_of(invitation, "statut")}});
+}
+
+void WifiRuntime::confirm(const std::vector<std::uint64_t>& seqs) {
+  if (queue_) queue_->confirm(seqs);
 }
 
 std::string WifiRuntime::content_tag(const std::string& public_account_json) const {

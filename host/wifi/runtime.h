@@ -9,12 +9,15 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "host/wifi/json_fields.h"
 #include "host/wifi/throttle.h"
+#include "host/wifi/write_queue.h"
 
 namespace domelia::wifi {
 
@@ -59,7 +62,28 @@ class WifiRuntime {
 
   Json visible_sessions() const;
   Json status() const;
+  // {mutations, sessions, revision}: the mutations leave `mutations` but stay in the queue file until
+  // the principal confirms them.
   Json pull();
+
+  // Opens the file where accepted writes wait for the principal, once, before the server runs; what
+  // it still holds from an earlier run comes first in `mutations`. Without it (tests of the runtime
+  // alone) a write counts as kept once accepted.
+  void open_write_queue(const std::filesystem::path& file);
+  // An accepted write, or a first access or invitation state, for the principal: numbered (`seq`),
+  // added to `mutations` and on its way to disk. The number to wait for.
+  std::uint64_t queue_for_principal(Json entry);
+  // Without the lock: true once the entry `seq` is on disk, false when the disk refused it.
+  bool wait_kept(std::uint64_t seq);
+  // The same from a caller holding the lock in `hold`: released for the wait (other devices' writes
+  // share the commit), held again on return.
+  bool wait_kept(std::unique_lock<std::mutex>& hold, std::uint64_t seq);
+  // A first access (the credentials a collaborator set) or an invitation state, taken from the copy
+  // as it now stands, on its way to the principal like a device write. The number to wait for.
+  std::uint64_t queue_first_access(const Json& account);
+  std::uint64_t queue_invitation_state(const Json& invitation);
+  // Without the lock: the principal stored (or journalled) these entries.
+  void confirm(const std::vector<std::uint64_t>& seqs);
 
   // What a data answer carries for one account, as a short text: the data (tables, tombstones,
   // structure) by a generation that moves only when their content changes, the account by a digest
@@ -85,7 +109,10 @@ class WifiRuntime {
   Json mutations = Json::array();
   // Told (under this runtime's lock) when a device write joins `mutations`.
   std::function<void()> on_accepted_write;
+  // Operations seen: only once their write is on disk. An operation accepted and still on its way
+  // there is in `writes_in_flight`, by the number to wait for.
   std::deque<std::string> applied_op_uuids;
+  std::map<std::string, std::uint64_t> writes_in_flight;
   std::string ip = "127.0.0.1";
   std::uint16_t port = 47820;
   std::uint64_t revision = 1;
@@ -103,6 +130,8 @@ class WifiRuntime {
 
   mutable std::mutex mutex_;
   std::uint64_t data_generation_ = 0;
+  std::uint64_t next_unqueued_seq_ = 1;  // without a queue file
+  std::unique_ptr<WriteQueue> queue_;     // set before the server runs, never replaced
   const std::string run_tag_;
   std::optional<std::filesystem::path> app_data_;
   Clock clock_;

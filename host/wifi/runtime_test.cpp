@@ -41,7 +41,7 @@ struct WifiRuntimeRules : ::testing::Test {
   Json body_of(const net::Response& r) { return Json::parse(r.body); }
   net::Response write(const std::string& token, Json op) { return write_operation(*rt, token, op); }
   Json upsert(const std::string& op_uuid, const std::string& id) {
-    return Json{{"op_uuid", op_uuid}, {"type", "upsert"}, {"table", "provisions"}, {"record", {{"id", id}}}};
+    return Json{{"op_uuid", op_uuid}, {"type", "upsert"}, {"table", "provisions_stocks"}, {"record", {{"id", id}}}};
   }
   std::vector<std::string> ids(const std::string& table) {
     std::vector<std::string> out;
@@ -53,7 +53,7 @@ struct WifiRuntimeRules : ::testing::Test {
 TEST_F(WifiRuntimeRules, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions) {
   EXPECT_EQ(rt->revision, 1u);
   rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}},
-                          {"tables", {{"provisions", {{{"id", "p1"}}}}}}});
+                          {"tables", {{"provisions_stocks", {{{"id", "p1"}}}}}}});
   EXPECT_EQ(rt->revision, 2u);
   const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
   int told = 0;  // the principal is woken once per accepted write, not for a repeated one
@@ -61,14 +61,14 @@ TEST_F(WifiRuntimeRules, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions
 
   EXPECT_EQ(write(token, upsert("op-1", "p2")).status, 200);
   EXPECT_EQ(write(token, upsert("op-1", "p2")).status, 200);
-  EXPECT_EQ(write(token, Json{{"op_uuid", "op-2"}, {"type", "delete"}, {"table", "provisions"}, {"id", "p1"}}).status, 200);
+  EXPECT_EQ(write(token, Json{{"op_uuid", "op-2"}, {"type", "delete"}, {"table", "provisions_stocks"}, {"id", "p1"}}).status, 200);
   EXPECT_EQ(rt->revision, 4u);
   EXPECT_EQ(told, 2);
   rt->on_accepted_write = nullptr;
 
   // The principal has not pulled yet: its copy still has p1 and lacks p2.
-  rt->apply_snapshot(Json{{"tables", {{"provisions", {{{"id", "p1"}}}}}}});
-  EXPECT_EQ(ids("provisions"), std::vector<std::string>{"p2"});
+  rt->apply_snapshot(Json{{"tables", {{"provisions_stocks", {{{"id", "p1"}}}}}}});
+  EXPECT_EQ(ids("provisions_stocks"), std::vector<std::string>{"p2"});
   EXPECT_EQ(rt->revision, 5u);
 
   Json first = rt->pull();
@@ -78,14 +78,12 @@ TEST_F(WifiRuntimeRules, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions
   EXPECT_EQ(first["revision"], 5);
   Json second = rt->pull();
   EXPECT_TRUE(second["mutations"].empty());
-  EXPECT_TRUE(second["comptes_maj"].is_null());
-  EXPECT_TRUE(second["invitations_maj"].is_null());
 
   // Once pulled, the principal's copy is the truth again; training records never reach a device.
-  rt->apply_snapshot(Json{{"tables", {{"provisions", {{{"id", "p3"}}, {{"id", "f1"}, {"est_formation", true}}}}}}});
-  EXPECT_EQ(ids("provisions"), std::vector<std::string>{"p3"});
-  rt->apply_snapshot(Json{{"tables", {{"provisions", {{{"id", "p3"}}}}}}, {"comptes", "pas une liste"}});
-  EXPECT_EQ(ids("provisions"), std::vector<std::string>{"p3"});
+  rt->apply_snapshot(Json{{"tables", {{"provisions_stocks", {{{"id", "p3"}}, {{"id", "f1"}, {"est_formation", true}}}}}}});
+  EXPECT_EQ(ids("provisions_stocks"), std::vector<std::string>{"p3"});
+  rt->apply_snapshot(Json{{"tables", {{"provisions_stocks", {{{"id", "p3"}}}}}}, {"comptes", "pas une liste"}});
+  EXPECT_EQ(ids("provisions_stocks"), std::vector<std::string>{"p3"});
   EXPECT_EQ(rt->comptes.size(), 1u) << "a member of the wrong type is ignored";
 }
 
@@ -94,7 +92,7 @@ TEST_F(WifiRuntimeRules, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions
 TEST_F(WifiRuntimeRules, RefreshTagMovesOnlyWithWhatTheAnswerCarries) {
   const Json household{{"structure", {{"nomOrganisme", "Ménage Diallo"}}},
                        {"comptes", {account("c1", "awa", "gestionnaire"), account("c2", "kofi", "operateur")}},
-                       {"tables", {{"provisions", {{{"id", "p1"}, {"nom", "Riz"}}}}}},
+                       {"tables", {{"provisions_stocks", {{{"id", "p1"}, {"nom", "Riz"}}}}}},
                        {"tombstones", Json::array()}};
   rt->apply_snapshot(household);
   const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
@@ -125,15 +123,15 @@ TEST_F(WifiRuntimeRules, RefreshTagMovesOnlyWithWhatTheAnswerCarries) {
       {"the same household published again", [&] { rt->apply_snapshot(household); }, false},
       {"a publish that carries no data", [&] { rt->apply_snapshot(Json{{"app_version", "9"}}); }, false},
       {"another account changes", [&] { rt->apply_snapshot(with("comptes", {account("c1", "awa", "gestionnaire")})); }, false},
-      {"a refused write", [&] { write(token, Json{{"op_uuid", "x"}, {"type", "fusion"}, {"table", "provisions"}}); }, false},
+      {"a refused write", [&] { write(token, Json{{"op_uuid", "x"}, {"type", "fusion"}, {"table", "provisions_stocks"}}); }, false},
       {"a device write", [&] { write(token, upsert("op-1", "p2")); }, true},
       {"the principal republishes before pulling that write", [&] { rt->apply_snapshot(household); }, false},
       {"the same write replayed", [&] { write(token, upsert("op-1", "p2")); }, false},
-      {"a device delete", [&] { write(token, Json{{"op_uuid", "op-2"}, {"type", "delete"}, {"table", "provisions"}, {"id", "p2"}}); }, true},
+      {"a device delete", [&] { write(token, Json{{"op_uuid", "op-2"}, {"type", "delete"}, {"table", "provisions_stocks"}, {"id", "p2"}}); }, true},
       {"a record changed on the principal",
-       [&] { rt->apply_snapshot(with("tables", {{"provisions", {{{"id", "p1"}, {"nom", "Riz brisé"}}}}})); }, true},
+       [&] { rt->apply_snapshot(with("tables", {{"provisions_stocks", {{{"id", "p1"}, {"nom", "Riz brisé"}}}}})); }, true},
       {"a deletion marker from the principal",
-       [&] { rt->apply_snapshot(with("tombstones", {{{"table", "provisions"}, {"id", "p9"}}})); }, true},
+       [&] { rt->apply_snapshot(with("tombstones", {{{"table", "provisions_stocks"}, {"id", "p9"}}})); }, true},
       {"the structure renamed", [&] { rt->apply_snapshot(with("structure", {{"nomOrganisme", "Foyer Diallo"}})); }, true},
       {"the account's role changed",
        [&] { rt->apply_snapshot(with("comptes", {account("c1", "awa", "operateur"), account("c2", "kofi", "operateur")})); }, true},
@@ -173,8 +171,10 @@ TEST_F(WifiRuntimeRules, AccountsPersonalisedOnADeviceAreHeldUntilPulled) {
   rt->apply_snapshot(Json{{"comptes", {newcomer}}});  // built before the principal pulled
   EXPECT_EQ(rt->comptes[0]["pin_hash_hex"], "22");
   Json pulled = rt->pull();
-  EXPECT_EQ(pulled["comptes_maj"][0]["sel_hex"], "11");
-  EXPECT_EQ(pulled["comptes_maj"][0]["premier_acces"], false);
+  ASSERT_EQ(pulled["mutations"].size(), 1u);
+  EXPECT_EQ(pulled["mutations"][0]["type"], "premier_acces");
+  EXPECT_EQ(pulled["mutations"][0]["compte_id"], "c2");
+  EXPECT_EQ(pulled["mutations"][0]["sel_hex"], "11");
   EXPECT_EQ(pulled["sessions"].size(), 1u);
 
   rt->apply_snapshot(Json{{"comptes", {account("c2", "kofi", "operateur", false)}}});

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "host/assets/asset_store.h"
 #include "host/net/listener.h"
@@ -29,6 +30,8 @@ class WifiServer {
   std::variant<Json, std::string> update_snapshot(const std::string& snapshot_text);
   void update_snapshot(Json snapshot);
   Json pull();
+  // The principal stored these pulled entries: they leave the queue file.
+  void confirm(const std::vector<std::uint64_t>& seqs) { runtime_->confirm(seqs); }
   // Called under the runtime's lock after each accepted device write; must not block.
   void on_accepted_write(std::function<void()> callback);
   void revoke(const std::string& token);

@@ -10,6 +10,7 @@ import {
   PERIODE_ETAT_MS,
   heureActivite,
   libelleCollaborateur,
+  libelleRefus,
   texteBadge,
   titreAppareils,
   type EtatPartageWifi,
@@ -136,6 +137,19 @@ export function CartePartageWifi(p: ProprietesCartePartageWifi) {
               </table>
             </div>
           )}
+        </div>
+      )}
+      {(etat.ecritures_refusees ?? []).length > 0 && (
+        <div class="tavrim-ecritures-refusees" data-testid="ecritures-refusees">
+          <h4>Écritures d'appareils refusées</h4>
+          <p>Inscrites au journal avec leur motif ; elles n'ont pas été appliquées.</p>
+          <ul>
+            {etat.ecritures_refusees.map((r) => (
+              <li key={`${r.horodatage}-${r.cible}`}>
+                <time dateTime={r.horodatage}>{new Date(r.horodatage).toLocaleString('fr-FR')}</time> — {libelleRefus(r)}
+              </li>
+            ))}
+          </ul>
         </div>
       )}
     </section>

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { ETAT_PARTAGE_PAR_DEFAUT, heureActivite, libelleCollaborateur, texteBadge, titreAppareils } from './partageWifi';
+import {
+  ETAT_PARTAGE_PAR_DEFAUT,
+  heureActivite,
+  libelleCollaborateur,
+  libelleRefus,
+  texteBadge,
+  titreAppareils,
+} from './partageWifi';
 
 describe('Wi-Fi sharing card texts', () => {
   it('badge and devices title follow the state', () => {
@@ -14,5 +21,14 @@ describe('Wi-Fi sharing card texts', () => {
     expect(libelleCollaborateur(s)).toBe('Awa Diallo (awa)');
     expect(heureActivite(s.derniere_activite_ms)).toBe('07:05:09');
     expect(heureActivite(null)).toBe('');
+  });
+
+  it.each([
+    [{ utilisateur: 'awa', cible: 'menus_repas m1', raison: 'Ce compte a été révoqué par le Propriétaire.' },
+      'awa · menus_repas m1 : Ce compte a été révoqué par le Propriétaire.'],
+    [{ utilisateur: 'appareil', cible: ' ', raison: 'Type de mutation inconnu.' },
+      'appareil · écriture illisible : Type de mutation inconnu.'],
+  ])('lists a refused device write with its reason (%o)', (refus, texte) => {
+    expect(libelleRefus({ horodatage: '2026-12-14T05:00:00.000Z', ...refus })).toBe(texte);
   });
 });

@@ -9,6 +9,14 @@ export interface SessionAppareil {
   derniere_activite_ms: number | null;
 }
 
+/** A device write the store will never take (author revoked, no right, unknown table): journalled, listed here. */
+export interface EcritureRefusee {
+  horodatage: string;
+  utilisateur: string;
+  cible: string;
+  raison: string;
+}
+
 export interface EtatPartageWifi {
   natif: boolean;
   actif: boolean;
@@ -19,6 +27,7 @@ export interface EtatPartageWifi {
   sessions: SessionAppareil[];
   ecritures_appareils: number;
   en_attente: number;
+  ecritures_refusees: EcritureRefusee[];
 }
 
 export const ETAT_PARTAGE_PAR_DEFAUT: EtatPartageWifi = {
@@ -31,6 +40,7 @@ export const ETAT_PARTAGE_PAR_DEFAUT: EtatPartageWifi = {
   sessions: [],
   ecritures_appareils: 0,
   en_attente: 0,
+  ecritures_refusees: [],
 };
 
 export const PERIODE_ETAT_MS = 2000;
@@ -45,6 +55,11 @@ export function titreAppareils(e: EtatPartageWifi): string {
 
 export function libelleCollaborateur(s: SessionAppareil): string {
   return `${s.nom_complet} (${s.identifiant})`;
+}
+
+/** One line of the refused writes: who, what, why. */
+export function libelleRefus(r: EcritureRefusee): string {
+  return `${r.utilisateur} · ${r.cible.trim() || 'écriture illisible'} : ${r.raison}`;
 }
 
 const deuxChiffres = (n: number) => String(n).padStart(2, '0');
