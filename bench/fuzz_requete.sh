@@ -14,8 +14,8 @@ printf "POST /api/wifi/rejoindre HTTP/1.1\r\n$h$j%s\r\n\r\n%s" 'Content-Length: 
 printf "POST /api/wifi/mutate HTTP/1.1\r\n$h${j}Authorization: Bearer x\r\n%s\r\n\r\n%s" 'Content-Length: 81' \
   '{"op_uuid":"9b2d0c7e-4f5a","type":"upsert","table":"provisions","record":{"id":"1"}}' > "$out/corpus/mutate"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. \
-  bench/fuzz_requete.cpp host/net/http.cpp host/net/json_limits.cpp host/assets/asset_store.cpp host/bridge/safe_name.cpp \
-  core/security/token.cpp host/wifi/access_endpoints.cpp host/wifi/data_endpoints.cpp host/wifi/identifiant.cpp \
+  bench/fuzz_requete.cpp host/net/http.cpp core/json/bornes.cpp core/security/hmac.cpp host/assets/asset_store.cpp host/bridge/safe_name.cpp \
+  core/security/token.cpp host/wifi/access_endpoints.cpp host/wifi/data_endpoints.cpp core/comptes/identifiant.cpp \
   host/wifi/instants.cpp host/wifi/mutation_rules.cpp host/wifi/protocol.cpp host/wifi/runtime.cpp host/wifi/session_token.cpp \
   host/wifi/state_file.cpp host/wifi/throttle.cpp -lcrypto -lz -o "$out/fuzz_requete"
 "$out/fuzz_requete" -max_total_time="${1:-60}" -max_len=8192 -print_final_stats=1 "$out/corpus"

@@ -4,6 +4,7 @@
 #include "core/commandes/arguments.h"
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
+#include "core/equipe/connexion.h"
 #include "core/equipe/equipe.h"
 
 namespace domelia::commandes {
@@ -63,13 +64,33 @@ void add_equipe_commands(Gate& gate, equipe::PartageWifi& partage) {
 
   // revoquer_collaborateur {id}, reactiver_collaborateur {id} -> {compte, message}
   for (const bool actif : {false, true}) {
-    gate.add(actif ? "reactiver_collaborateur" : "revoquer_collaborateur", owner, [team, actif](const Call& call) {
+    gate.add(actif ? "reactiver_collaborateur" : "revoquer_collaborateur", owner, [&gate, team, actif](const Call& call) {
       std::string error;
       auto id = text_argument(call.args, "id", true, error);
       if (!id) return CommandResult::failure(error);
-      return team->changer_acces(owner_of(call), *id, actif);
+      auto done = team->changer_acces(owner_of(call), *id, actif);
+      // Closed now, not at the account's next command: a re-activation must not bring them back.
+      if (done && !actif) gate.sessions().close_account(*id);
+      return done;
     });
   }
+
+  // connexion_renforcee {} -> true when phones may only log in by challenge;
+  // regler_connexion_renforcee {active} -> {active, message}
+  gate.add("connexion_renforcee", owner, [&gate](const Call&) {
+    return CommandResult::success(equipe::connexion_renforcee(gate.store()));
+  });
+  gate.add("regler_connexion_renforcee", owner, [&gate, &partage](const Call& call) {
+    std::string error;
+    auto active = boolean_argument(call.args, "active", error);
+    if (!active) return CommandResult::failure(error);
+    equipe::regler_connexion_renforcee(gate.store(), *active, call.actor->identifiant);
+    partage.publier_maintenant();
+    return CommandResult::success(
+        {{"active", *active},
+         {"message", *active ? "Connexion renforcée activée : les téléphones se connectent uniquement par défi."
+                             : "Connexion renforcée désactivée : la connexion simple reste permise."}});
+  });
 
   // invitation_courante {} -> {invitation, message_invitation}, or null
   gate.add("invitation_courante", owner, [team](const Call&) { return CommandResult::success(team->courante()); });

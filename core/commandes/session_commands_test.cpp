@@ -207,13 +207,22 @@ TEST_F(Sessions, AnAccountChangedBetweenTwoCommandsActsAtOnceWithItsNewState) {
                store::StoreError);
   EXPECT_TRUE(save_and_delete().ok);
 
-  // Revoked through the Team screen, then given back: the old session is gone for good.
+  // Revoked through the Team screen, then given back: the old session is gone for good (closed at
+  // the revocation itself).
   ASSERT_TRUE(run("revoquer_collaborateur", {{"id", "c-awa"}}, owner).ok);
   auto revoked = save();
-  EXPECT_EQ(revoked.error, "Ce compte a été révoqué par le Propriétaire.");
+  EXPECT_EQ(revoked.error, commandes::kLockedMessage);
   EXPECT_TRUE(revoked.verrouille);
   ASSERT_TRUE(run("reactiver_collaborateur", {{"id", "c-awa"}}, owner).ok);
   EXPECT_EQ(save().error, commandes::kLockedMessage);
+  awa = unlock();
+  EXPECT_TRUE(save_and_delete().ok);
+  // Revoked and given back with no command in between: the session opened before is still dead.
+  ASSERT_TRUE(run("revoquer_collaborateur", {{"id", "c-awa"}}, owner).ok);
+  ASSERT_TRUE(run("reactiver_collaborateur", {{"id", "c-awa"}}, owner).ok);
+  auto revived = save();
+  EXPECT_EQ(revived.error, commandes::kLockedMessage);
+  EXPECT_TRUE(revived.verrouille);
   awa = unlock();
   EXPECT_TRUE(save_and_delete().ok);
 

@@ -64,6 +64,11 @@ json public_view(json account) {
   return account;
 }
 
+std::int64_t revocations(const json& account) {
+  auto it = account.find("revocations");
+  return it != account.end() && it->is_number_integer() && it->get<std::int64_t>() > 0 ? it->get<std::int64_t>() : 0;
+}
+
 bool is_active(const json& account) {
   auto it = account.find("actif");
   return it != account.end() && it->is_boolean() && it->get<bool>();

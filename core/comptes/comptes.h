@@ -28,6 +28,8 @@ nlohmann::json public_view(nlohmann::json account);
 
 // `actif` must be the JSON value true.
 bool is_active(const nlohmann::json& account);
+// How many times the account was revoked (0 when never): sessions opened before a revocation end with it.
+std::int64_t revocations(const nlohmann::json& account);
 std::string text_member(const nlohmann::json& account, const char* key);
 
 }  // namespace domelia::comptes

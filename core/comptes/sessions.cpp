@@ -36,6 +36,18 @@ void Sessions::close(const std::string& session) {
   if (accounts_.erase(key) > 0) order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
 }
 
+void Sessions::close_account(const std::string& compte_id) {
+  std::lock_guard lock(mutex_);
+  for (auto it = accounts_.begin(); it != accounts_.end();) {
+    if (it->second == compte_id) {
+      order_.erase(std::remove(order_.begin(), order_.end(), it->first), order_.end());
+      it = accounts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 std::size_t Sessions::size() const {
   std::lock_guard lock(mutex_);
   return accounts_.size();

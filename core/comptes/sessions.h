@@ -21,6 +21,8 @@ class Sessions {
   // The account id of a live session; nothing for an empty, unknown or closed one.
   std::optional<std::string> account_of(const std::string& session) const;
   void close(const std::string& session);
+  // Every session of the account: a revoked account's sessions end for good, whatever happens next.
+  void close_account(const std::string& compte_id);
   std::size_t size() const;
 
  private:

@@ -202,8 +202,10 @@ Result<json> Equipe::changer_acces(const Proprietaire& par, const std::string& c
     if (is_owner(*account)) return Result<json>::failure("Le compte Propriétaire ne peut être ni révoqué ni réactivé.");
     if (comptes::is_active(*account) == actif)
       return Result<json>::failure(actif ? "Ce compte est déjà actif." : "Ce compte est déjà révoqué.");
-    // Only `actif` changes: a re-activated collaborator keeps the personal PIN and password.
+    // Only `actif` changes: a re-activated collaborator keeps the personal PIN and password. Each
+    // revocation is counted: a device session opened before the last one stays dead after a re-activation.
     (*account)["actif"] = actif;
+    if (!actif) (*account)["revocations"] = comptes::revocations(*account) + 1;
     comptes::write_account(db, *account);
     journal::append(db, store_.now(), par.identifiant, actif ? "REACTIVATION_COLLAB" : "REVOCATION_COLLAB",
                     text_member(*account, "identifiant"), text_member(*account, "role"));

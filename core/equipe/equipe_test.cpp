@@ -303,6 +303,9 @@ TEST_F(Team, RevokeAndReactivateKeepThePersonalisedSecrets) {
   EXPECT_EQ(ok("revoquer_collaborateur", {{"id", id}})["message"], "Accès de kofi révoqué immédiatement.");
   json revoked = account(id);
   EXPECT_EQ(revoked["actif"], false);
+  // The revocation is counted, so that device sessions opened before it stay dead afterwards.
+  EXPECT_EQ(revoked["revocations"], 1);
+  personalised["revocations"] = 1;
   revoked["actif"] = true;
   EXPECT_EQ(revoked, personalised);
   EXPECT_EQ(journal_head()["action"], "REVOCATION_COLLAB");

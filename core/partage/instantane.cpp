@@ -2,6 +2,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/comptes/comptes.h"
+#include "core/equipe/connexion.h"
 #include "core/store/instant.h"
 #include "core/store/module_rows.h"
 #include "core/store/settings.h"
@@ -45,6 +46,7 @@ json construire_instantane(store::Store& store) {
     }
     snapshot["tables"] = std::move(tables);
     snapshot["tombstones"] = store::load_tombstones(db);
+    snapshot["connexion_renforcee"] = equipe::connexion_renforcee_in(db);
     return snapshot;
   });
 }

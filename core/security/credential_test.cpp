@@ -1,4 +1,5 @@
 #include "core/security/credential.h"
+#include "core/security/hmac.h"
 
 #include <fstream>
 
@@ -71,4 +72,31 @@ TEST(Hex, RoundTripAndRefusals) {
   EXPECT_FALSE(from_hex("abc"));
   EXPECT_FALSE(from_hex("0g"));
   EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// RFC 4231 test cases 1, 2 and 6 (a key longer than the block is hashed first).
+TEST(Hmac, MatchesTheRfcVectors) {
+  struct Case {
+    Bytes key;
+    std::string message;
+    const char* mac;
+  } cases[] = {
+      {Bytes(20, 0x0b), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {Bytes{'J', 'e', 'f', 'e'}, "what do ya want for nothing?",
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {Bytes(131, 0xaa), "Test Using Larger Than Block-Size Key - Hash Key First",
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hmac_sha256_hex(c.key, c.message), c.mac) << c.message;
+}
+
+// The challenge login's proofs the phone is tested with too: HMAC keyed with the hash's bytes.
+TEST(Hmac, ChallengeProofsMatchThePhoneVectors) {
+  const json vectors = read_vectors();
+  ASSERT_FALSE(vectors.at("preuves_defi").empty());
+  for (const auto& v : vectors.at("preuves_defi")) {
+    auto key = from_hex(v.at("hash").get<std::string>());
+    ASSERT_TRUE(key);
+    EXPECT_EQ(hmac_sha256_hex(*key, v.at("defi").get<std::string>()), v.at("preuve")) << v.at("note");
+  }
 }

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "core/json/bornes.h"
+
 namespace domelia::store {
 
 using nlohmann::json;
@@ -43,6 +45,14 @@ const ModuleSql& sql_for(const catalogue::ModuleDefinition& module) {
   return it->second;
 }
 
+// A stored record is read with the same bounds as any other text: a row written by an older version
+// before records had to be flat must not bring the program down.
+json stored_record(std::string_view text) {
+  json record = json_bounds::parse(text);
+  if (record.is_discarded()) throw StoreError("Un enregistrement de la base est illisible.");
+  return record;
+}
+
 }  // namespace
 
 const catalogue::ModuleDefinition& module_for_table(std::string_view table) {
@@ -57,6 +67,9 @@ bool is_true(const json& record, const char* key) {
 }
 
 void put_row(Database& db, const catalogue::ModuleDefinition& module, const json& record) {
+  // The one way into a module table: whatever brought the record (a save, an import, a restore, a Sync
+  // package, a device), it is a flat object with a version a browser reads exactly.
+  if (auto refusal = json_bounds::record_refusal(record)) throw StoreError(*refusal);
   std::string text;
   try {
     text = record.dump();
@@ -83,7 +96,7 @@ std::optional<json> find_row(Database& db, const catalogue::ModuleDefinition& mo
   auto query = db.prepare(sql_for(module).find);
   query.bind(1, id);
   if (!query.step()) return std::nullopt;
-  return json::parse(query.text(0));
+  return stored_record(query.text(0));
 }
 
 bool delete_row(Database& db, const catalogue::ModuleDefinition& module, std::string_view id) {
@@ -99,7 +112,7 @@ std::vector<json> select_rows(Database& db, const catalogue::ModuleDefinition& m
   if (which == Selection::reelles) sql += " WHERE est_formation = 0";
   auto query = db.prepare(sql + " ORDER BY rowid");
   std::vector<json> rows;
-  while (query.step()) rows.push_back(json::parse(query.text(0)));
+  while (query.step()) rows.push_back(stored_record(query.text(0)));
   return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/journal/journal.h"
+#include "core/json/bornes.h"
 #include "core/store/module_rows.h"
 #include "core/store/settings.h"
 
@@ -19,7 +20,12 @@ ReplaceResult replace_module_tables(Store& store, const json& content, const std
       const auto id = record.is_object() ? record.find("id") : record.end();
       if (!record.is_object() || id == record.end() || !id->is_string() || id->get<std::string>().empty())
         throw StoreError("Le contenu à restaurer contient un enregistrement sans identifiant (" + module.table + ").");
+      if (auto refusal = json_bounds::record_refusal(record)) throw StoreError(*refusal);
     }
+  }
+  auto profile = content.find("structure");
+  if (profile != content.end() && profile->is_object()) {
+    if (auto refusal = json_bounds::profile_refusal(*profile)) throw StoreError(*refusal);
   }
   return store.write([&](Database& db) {
     ReplaceResult result;

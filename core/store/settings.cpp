@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/journal/journal.h"
+#include "core/json/bornes.h"
 #include "core/store/tombstones.h"
 
 namespace domelia::store {
@@ -24,13 +25,17 @@ std::optional<nlohmann::json> read_value(Database& db, KeyValueTable table, std:
   auto query = db.prepare(std::string("SELECT valeur FROM ") + table_name(table) + " WHERE cle = ?");
   query.bind(1, cle);
   if (!query.step()) return std::nullopt;
-  auto parsed = nlohmann::json::parse(query.text(0), nullptr, false);
+  auto parsed = json_bounds::parse(query.text(0));
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;
 }
 
 void write_value(Database& db, KeyValueTable table, std::string_view cle, const nlohmann::json& valeur) {
   if (is_tombstone_list(table, cle)) throw StoreError("Cette clé interne ne peut pas être modifiée.");
+  // Every way the Structure profile is written (set-up, settings, restore) passes here.
+  if (table == KeyValueTable::parametres && cle == "structure") {
+    if (auto refusal = json_bounds::profile_refusal(valeur)) throw StoreError(*refusal);
+  }
   auto insert = db.prepare(std::string("INSERT OR REPLACE INTO ") + table_name(table) + " (cle, valeur) VALUES (?, ?)");
   insert.bind(1, cle).bind(2, valeur.dump());
   insert.run();

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/catalogue/catalogue.h"
+#include "core/json/bornes.h"
 #include "core/store/instant.h"
 #include "core/store/module_rows.h"
 #include "core/store/settings.h"
@@ -42,26 +43,29 @@ std::string id_of(const ordered_json& record) {
   return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// The shapes a package must have before anything is written: `tables` an object whose module members
-// are lists of records with an id, `tombstones` a list of objects when present.
-bool well_formed(const ordered_json& package) {
-  if (!package.is_object()) return false;
+// Why a package is refused before anything is written, or nothing: `tables` an object whose module
+// members are lists of flat records with an id, `tombstones` a list of objects when present.
+std::optional<std::string> refusal_of(const ordered_json& package) {
+  const std::optional<std::string> refused = std::string(kPackageRefused);
+  if (!package.is_object()) return refused;
   auto tables = package.find("tables");
-  if (tables == package.end() || !tables->is_object()) return false;
+  if (tables == package.end() || !tables->is_object()) return refused;
   for (const auto& module : catalogue::modules()) {
     auto rows = tables->find(module.table);
     if (rows == tables->end()) continue;
-    if (!rows->is_array()) return false;
-    for (const auto& row : *rows)
-      if (!row.is_object() || id_of(row).empty()) return false;
+    if (!rows->is_array()) return refused;
+    for (const auto& row : *rows) {
+      if (!row.is_object() || id_of(row).empty()) return refused;
+      if (auto refusal = json_bounds::record_refusal(row)) return std::string(kPackageRefused) + " " + *refusal;
+    }
   }
   auto tombstones = package.find("tombstones");
   if (tombstones != package.end() && !tombstones->is_null()) {
-    if (!tombstones->is_array()) return false;
+    if (!tombstones->is_array()) return refused;
     for (const auto& t : *tombstones)
-      if (!t.is_object()) return false;
+      if (!t.is_object()) return refused;
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -134,8 +138,8 @@ std::string ImportCounts::message() const {
 }
 
 Result<ImportCounts> import_package(store::Store& store, const std::string& file_text, const std::string& user) {
-  const ordered_json package = ordered_json::parse(file_text, nullptr, false);
-  if (!well_formed(package)) return Result<ImportCounts>::failure(kPackageRefused);
+  const ordered_json package = json_bounds::parse_ordered(file_text);
+  if (auto refusal = refusal_of(package)) return Result<ImportCounts>::failure(*refusal);
   try {
     return Result<ImportCounts>::success(store.write([&](store::Database& db) {
       ImportCounts counts;

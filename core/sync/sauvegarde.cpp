@@ -2,6 +2,7 @@
 #include "core/identite/identite.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/json/bornes.h"
 #include "core/security/aes_gcm.h"
 #include "core/security/pbkdf2.h"
 #include "core/security/random.h"
@@ -95,7 +96,7 @@ Result<SavedText> export_backup(store::Store& store, const std::string& phrase) 
 
 Result<json> decrypt_backup(const std::string& file_text, const std::string& phrase) {
   const auto refused = Result<json>::failure(kBackupRefused);
-  const json file = json::parse(file_text, nullptr, false);
+  const json file = json_bounds::parse(file_text);
   if (!file.is_object()) return refused;
   auto salt = bytes_of(file, "sel", kBackupSaltBytes, 0);
   auto iv = bytes_of(file, "iv", security::kGcmIvBytes, 0);
@@ -110,7 +111,7 @@ Result<json> decrypt_backup(const std::string& file_text, const std::string& phr
   }
   auto plain = security::aes256gcm_decrypt(key_of(phrase, *salt, static_cast<unsigned>(iterations)), *iv, *sealed);
   if (!plain) return refused;
-  json content = json::parse(plain->begin(), plain->end(), nullptr, false);
+  json content = json_bounds::parse(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
   if (!content.is_object()) return refused;
   return Result<json>::success(std::move(content));
 }

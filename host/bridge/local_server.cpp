@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/security/token.h"
-#include "host/net/json_limits.h"
+#include "core/json/bornes.h"
 
 namespace domelia::bridge {
 
@@ -63,7 +63,7 @@ net::Response LocalRouter::route(const net::Request& request) const {
   if (command.group.empty()) return serve_asset(request);
   nlohmann::json args = nlohmann::json::object();
   if (!request.body.empty()) {
-    args = net::parse_bounded_json(request.body);
+    args = json_bounds::parse(request.body);
     if (args.is_discarded() || !args.is_object()) {
       return bridge_error(400, "Arguments invalides : un objet JSON est attendu.");
     }

@@ -84,8 +84,11 @@ inline constexpr std::chrono::milliseconds kBodyTurnWait = 5000ms;
 inline constexpr unsigned kAccountFailuresBeforeBlock = 20;
 // All logins together: at most this many attempts per minute.
 inline constexpr unsigned kLoginsPerMinute = 120;
-// Join codes: wrong codes from one address before a block, and from every address per minute.
+// Join codes: wrong codes from one address before a block, and from every address per minute. Past
+// the latter, addresses that have guessed wrong wait; an address that has not may still try, up to
+// the last count of wrong codes a minute from such addresses.
 inline constexpr unsigned kJoinFailuresPerAddress = 5;
 inline constexpr unsigned kJoinFailuresPerMinute = 30;
+inline constexpr unsigned kJoinFreshFailuresPerMinute = 10;
 
 }  // namespace domelia::net::limits

@@ -245,18 +245,26 @@ TEST_F(WifiAbuse, BrakesHoldAcrossAddresses) {
   EXPECT_EQ(post("/api/wifi/login", {{"identifiant", "kofi"}, {"pin_hash_hex", kPin}}, "", "127.0.0.9").status, 200)
       << "another account is not concerned";
 
-  // Join codes: five wrong codes block an address; thirty wrong codes in a minute block everyone.
+}
+
+TEST_F(WifiAbuse, WrongJoinCodesFromEightAddressesDoNotKeepANewPhoneOut) {
   auto join = [&](const std::string& code, int address) {
     return post("/api/wifi/rejoindre", {{"code", code}}, "", "127.0.0." + std::to_string(address));
   };
+  // Five wrong codes block an address, even for the right code.
   for (int i = 0; i < 5; ++i) EXPECT_EQ(join(std::to_string(100000 + i), 2).status, 404);
   auto braked = join("123456", 2);
   EXPECT_EQ(braked.status, 429);
   EXPECT_EQ(erreur(braked), "Trop de codes d'invitation essayés : réessayez dans 1 minute(s).");
-  for (int a = 3; a <= 7; ++a) {
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(join(std::to_string(200000 + i), a).status, 404);
+  // Seven more addresses flood wrong codes until the brake for everyone is on.
+  for (int a = 3; a <= 9; ++a) {
+    for (int i = 0; i < 4; ++i) join(std::to_string(200000 + 10 * a + i), a);
   }
-  EXPECT_EQ(join("123456", 8).status, 429) << "thirty wrong codes from six addresses in one minute";
+  EXPECT_EQ(join("123456", 3).status, 429) << "an address that guessed wrong waits for the minute";
+  EXPECT_EQ(join("123456", 10).status, 200) << "a ninth address with the right code joins";
+  // Fresh addresses cannot rotate their way around the brake: ten more wrong codes, then they wait too.
+  for (int a = 11; a < 21; ++a) EXPECT_EQ(join("999999", a).status, 404) << a;
+  EXPECT_EQ(join("999999", 21).status, 429);
 }
 
 TEST_F(WifiAbuse, OnlyFlatRecordsOfHouseholdTablesAreKept) {

@@ -3,6 +3,7 @@
 
 #include "core/comptes/identifiant.h"
 #include "core/security/credential.h"
+#include "core/security/hmac.h"
 #include "host/wifi/protocol.h"
 
 namespace domelia::wifi {
@@ -23,6 +24,14 @@ Json* find_account_by_identifiant(Json& comptes, const std::string& identifiant)
 }
 
 bool has_password(const Json& account) { return !text_of(account, "mot_de_passe_hash_hex").empty(); }
+
+// A challenge login proves the credential hash without sending it: the HMAC-SHA-256, keyed with the
+// hash's bytes, of the challenge's text.
+bool same_proof(const std::string& proof, const std::string& stored_hash, const std::string& challenge) {
+  auto key = security::from_hex(stored_hash);
+  if (!key || key->empty()) return false;
+  return same_credential_hash(proof, security::hmac_sha256_hex(*key, challenge));
+}
 
 // First `limit` characters (code points) of a UTF-8 text.
 std::string first_characters(const std::string& text, std::size_t limit) {
@@ -100,10 +109,18 @@ net::Response join_with_invitation(WifiRuntime& runtime, const Json& body, const
                                       {"sel_hex", text_of(*account, "sel_hex")}});
 }
 
+net::Response login_challenge(WifiRuntime& runtime) {
+  auto hold = runtime.lock();
+  return net::json_response(200, Json{{"ok", true}, {"defi", runtime.new_challenge()}, {"expire_dans_ms", kChallengeLifetimeMs}});
+}
+
 net::Response login(WifiRuntime& runtime, const Json& body, const std::string& address) {
   const std::string identifiant = normalised_identifiant(text_of(body, "identifiant"));
-  const std::string pin_hash = text_of(body, "pin_hash_hex");
-  const std::string password_hash = text_of(body, "mot_de_passe_hash_hex");
+  // Either the challenge login (`defi` and the proofs) or the plain one (the hashes themselves).
+  const std::string challenge = text_of(body, "defi");
+  const bool challenged = !challenge.empty();
+  const std::string pin_hash = text_of(body, challenged ? "pin_preuve_hex" : "pin_hash_hex");
+  const std::string password_hash = text_of(body, challenged ? "mot_de_passe_preuve_hex" : "mot_de_passe_hash_hex");
   const std::string code_invite = net::trim(text_of(body, "code_invite"));
   const std::string new_salt = text_of(body, "nouveau_sel_hex");
   const std::string new_pin_hash = text_of(body, "nouveau_pin_hash_hex");
@@ -117,17 +134,27 @@ net::Response login(WifiRuntime& runtime, const Json& body, const std::string& a
     return api_error(401, LoginThrottle::message(*minutes));
   }
   runtime.login_throttle.record_attempt(runtime.now());
+  // Taken before anything else is looked at: a login body sent again, right or wrong, finds it gone.
+  if (challenged && !runtime.take_challenge(challenge)) {
+    return api_error(401, "Défi de connexion inconnu, déjà utilisé ou expiré : reprenez la connexion.");
+  }
+  if (!challenged && runtime.connexion_renforcee) {
+    return api_error(403, "Connexion renforcée exigée par le Propriétaire : rechargez la page de l'application et reconnectez-vous.");
+  }
+  auto matches = [&](const std::string& sent, const std::string& stored) {
+    return challenged ? same_proof(sent, stored, challenge) : same_credential_hash(sent, stored);
+  };
   Json* account = find_account_by_identifiant(runtime.comptes, identifiant);
   if (!account) return api_error(401, "Identifiant introuvable sur l'appareil maître.");
   if (!is_true(*account, "actif")) return api_error(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
 
-  const bool pin_ok = same_credential_hash(pin_hash, text_of(*account, "pin_hash_hex"));
+  const bool pin_ok = matches(pin_hash, text_of(*account, "pin_hash_hex"));
   if (!pin_ok) {
     runtime.login_throttle.record_failure(identifiant, address, runtime.now());
     return api_error(401, "Code PIN incorrect.");
   }
   const std::string stored_password = text_of(*account, "mot_de_passe_hash_hex");
-  if (!stored_password.empty() && !same_credential_hash(password_hash, stored_password)) {
+  if (!stored_password.empty() && !matches(password_hash, stored_password)) {
     runtime.login_throttle.record_failure(identifiant, address, runtime.now());
     return api_error(401, "Mot de passe incorrect.");
   }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/json/bornes.h"
 #include "core/roles/roles.h"
 #include "host/wifi/mutation_rules.h"
 #include "host/wifi/protocol.h"
@@ -9,6 +10,10 @@
 namespace domelia::wifi {
 
 namespace {
+// 2^53 - 1, the largest version a browser reads exactly; the core's records hold the same bound.
+constexpr std::uint64_t kMaxVersion = static_cast<std::uint64_t>(json_bounds::kMaxVersion);
+const char* const kVersionRefused = "Enregistrement refusé : la version doit être un entier de 0 à 9007199254740991.";
+
 net::Response session_refused(const SessionCheck& check) { return api_error(401, check.error); }
 
 void remove_tombstones(Json& tombstones, const std::string& table, const std::string& id) {
@@ -66,7 +71,7 @@ Accepted upsert_record(WifiRuntime& runtime, const Operation& op, const Json& bo
   if (id.empty()) return refused(api_error(400, "Identifiant d'enregistrement manquant."));
   const Json* base_member = member(body, "base_version");
   const std::optional<std::uint64_t> base = base_member ? non_negative_integer(*base_member) : std::nullopt;
-  const bool force = is_true(body, "force");
+  if (base && *base > kMaxVersion) return refused(api_error(400, kVersionRefused));
 
   Json& list = runtime.tables[op.table];
   if (list.is_null()) list = Json::array();
@@ -79,8 +84,12 @@ Accepted upsert_record(WifiRuntime& runtime, const Operation& op, const Json& bo
   std::uint64_t version = 1;
   std::string cree_le = now;
   if (stored != list.end()) {
-    const std::uint64_t current = integer_of(*stored, "version_enregistrement").value_or(1);
-    if (base && !force && *base < current) {
+    // The operation ids remembered are the last thousand: an older operation sent again is not known
+    // as applied, so its base version alone decides. A write with no base (a creation) or with an
+    // older one, forced or not, never overwrites a version it has not seen: "keep mine" after a
+    // conflict sends the version it was shown as its base.
+    const std::uint64_t current = integer_of(*stored, "version_enregistrement").value_or(0);
+    if (base.value_or(0) < current) {
       return refused(net::json_response(409, Json{{"ok", false},
                                                   {"conflit", true},
                                                   {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
@@ -88,7 +97,8 @@ Accepted upsert_record(WifiRuntime& runtime, const Operation& op, const Json& bo
                                                   {"revision", runtime.revision}}));
     }
     const std::uint64_t highest = base ? std::max(current, *base) : current;
-    version = highest == std::numeric_limits<std::uint64_t>::max() ? highest : highest + 1;
+    if (highest >= kMaxVersion) return refused(api_error(400, kVersionRefused));
+    version = highest + 1;
     cree_le = text_of(*stored, "cree_le", now);
   }
   record["version_enregistrement"] = version;

@@ -1,13 +1,13 @@
 #include "host/wifi/protocol.h"
 
-#include "host/net/json_limits.h"
+#include "core/json/bornes.h"
 
 namespace domelia::wifi {
 
 namespace {
 // A body that is not a JSON object reads as {} and gets the refusal its missing members give.
 Json parse_body(const std::string& body) {
-  auto parsed = net::parse_bounded_json(body);
+  auto parsed = json_bounds::parse(body);
   return parsed.is_object() ? std::move(parsed) : Json::object();
 }
 
@@ -61,6 +61,7 @@ net::Response route(WifiRuntime& runtime, const assets::AssetStore& assets, cons
   if (m == "POST" && p == "/api/wifi/rejoindre") {
     return join_with_invitation(runtime, parse_body(request.body), request.peer_address);
   }
+  if (m == "POST" && p == "/api/wifi/defi") return login_challenge(runtime);
   if (m == "POST" && p == "/api/wifi/login") return login(runtime, parse_body(request.body), request.peer_address);
   if (m == "POST" && p == "/api/wifi/logout") return logout(runtime, request.token);
   if (m == "GET" && p == "/api/wifi/snapshot") {

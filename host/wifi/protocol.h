@@ -34,6 +34,8 @@ net::Response host_information(WifiRuntime& runtime);
 net::Response account_salt(WifiRuntime& runtime, const std::string& query);
 net::Response join_with_invitation(WifiRuntime& runtime, const Json& body, const std::string& address);
 net::Response login(WifiRuntime& runtime, const Json& body, const std::string& address);
+// A one-time challenge for the challenge login.
+net::Response login_challenge(WifiRuntime& runtime);
 net::Response logout(WifiRuntime& runtime, const std::string& token);
 // `since`: the tag the device last received (query member `depuis`); without it, the answer has no tag.
 net::Response read_data(WifiRuntime& runtime, const std::string& token, const std::optional<std::string>& since = std::nullopt);

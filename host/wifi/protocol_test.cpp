@@ -7,9 +7,12 @@
 #include <fstream>
 #include <memory>
 
+#include "core/security/hex.h"
+#include "core/security/hmac.h"
 #include "core/security/token.h"
 #include "host/wifi/instants.h"
 #include "host/wifi/running_host.h"
+#include "host/wifi/runtime.h"
 #include "host/wifi/session_token.h"
 
 namespace domelia::wifi {
@@ -224,7 +227,11 @@ TEST_F(WifiProtocol, WritesFollowVersionsRightsAndIdempotence) {
   EXPECT_EQ(conflict.body["conflit"], true);
   EXPECT_EQ(conflict.body["erreur"], "Conflit de version : cette fiche a été modifiée ailleurs.");
   EXPECT_EQ(conflict.body["current"]["version_enregistrement"], 5);
-  Answer forced = upsert(awa, "op-3", {{"id", "p1"}, {"nom", "Riz parfumé"}}, {{"base_version", 3}, {"force", true}});
+  // "Keep mine" sends the version it was shown: forcing from an older base would let any old
+  // operation, replayed once its id has left the remembered window, overwrite a later edit.
+  Answer stale_force = upsert(awa, "op-3a", {{"id", "p1"}, {"nom", "Riz parfumé"}}, {{"base_version", 3}, {"force", true}});
+  EXPECT_EQ(stale_force.status, 409);
+  Answer forced = upsert(awa, "op-3", {{"id", "p1"}, {"nom", "Riz parfumé"}}, {{"base_version", 5}, {"force", true}});
   EXPECT_EQ(forced.body["record"]["version_enregistrement"], 6);
   EXPECT_EQ(forced.body["record"]["cree_le"], "2026-01-02T00:00:00.000Z");
   EXPECT_EQ(forced.body["record"]["est_formation"], false);
@@ -405,6 +412,101 @@ TEST_F(WifiProtocol, BadInputChangesNothingAndTheServerKeepsServing) {
   Json updated = host->command_json("maj_snapshot_wifi", {{"snapshotJson", "{\"structure\":5}"}});
   EXPECT_EQ(updated, (Json{{"ok", true}, {"revision", 3}}));
   EXPECT_EQ(call("GET", "/api/wifi/info").body["structure_nom"], "Ménage Diallo") << "a member of the wrong type is ignored";
+}
+
+// The challenge login: the host's challenge is good once; a login body seen on the Wi-Fi and sent
+// again gets nothing, right or wrong; the owner can refuse the plain login.
+TEST_F(WifiProtocol, ChallengeLoginProvesTheHashesAndCannotBeReplayed) {
+  auto key_of = [](const std::string& hash) { return *security::from_hex(hash); };
+  auto challenge = [&] {
+    Answer a = post("/api/wifi/defi", Json::object());
+    EXPECT_EQ(a.status, 200) << a.raw.body;
+    EXPECT_EQ(a.body["expire_dans_ms"], 60000);
+    return a.body.value("defi", "");
+  };
+  auto body_for = [&](const std::string& defi, const std::string& pin_hash) {
+    return Json{{"identifiant", "awa"}, {"defi", defi},
+                {"pin_preuve_hex", security::hmac_sha256_hex(key_of(pin_hash), defi)},
+                {"mot_de_passe_preuve_hex", security::hmac_sha256_hex(key_of(kPassword), defi)}};
+  };
+  const std::string first = challenge();
+  EXPECT_EQ(first.size(), 64u);
+  EXPECT_NE(challenge(), first) << "every challenge is new";
+
+  const Json body = body_for(first, kPin);
+  Answer in = post("/api/wifi/login", body);
+  ASSERT_EQ(in.status, 200) << in.raw.body;
+  EXPECT_FALSE(in.body.value("token", "").empty());
+  EXPECT_EQ(post("/api/wifi/logout", Json::object(), in.body["token"]).status, 200);
+  Answer replayed = post("/api/wifi/login", body);
+  EXPECT_EQ(replayed.status, 401);
+  EXPECT_EQ(replayed.body["erreur"], "Défi de connexion inconnu, déjà utilisé ou expiré : reprenez la connexion.");
+  EXPECT_FALSE(replayed.body.contains("token"));
+
+  // A wrong proof is a wrong PIN, and uses the challenge up too.
+  const std::string second = challenge();
+  Answer wrong = post("/api/wifi/login", body_for(second, std::string(64, 'c')));
+  EXPECT_EQ(wrong.body["erreur"], "Code PIN incorrect.");
+  EXPECT_EQ(post("/api/wifi/login", body_for(second, kPin)).status, 401);
+  // The hash itself in place of the proof is no proof.
+  Json plain_in_challenge = body_for(challenge(), kPin);
+  plain_in_challenge["pin_preuve_hex"] = kPin;
+  EXPECT_EQ(post("/api/wifi/login", plain_in_challenge).body["erreur"], "Code PIN incorrect.");
+
+  // The plain login stays until the owner turns it off; the challenge login goes on.
+  EXPECT_FALSE(login_as("kofi").empty());
+  Json snapshot = household_snapshot();
+  snapshot["connexion_renforcee"] = true;
+  ASSERT_TRUE(host->command("maj_snapshot_wifi", {{"snapshotJson", snapshot.dump()}})["ok"].get<bool>());
+  Answer plain = post("/api/wifi/login", {{"identifiant", "kofi"}, {"pin_hash_hex", kPin}, {"mot_de_passe_hash_hex", kPassword}});
+  EXPECT_EQ(plain.status, 403);
+  EXPECT_EQ(plain.body["erreur"],
+            "Connexion renforcée exigée par le Propriétaire : rechargez la page de l'application et reconnectez-vous.");
+  EXPECT_EQ(post("/api/wifi/login", body_for(challenge(), kPin)).status, 200);
+}
+
+// A device session opened before a revocation stays dead when the account is given back, even if the
+// host never saw the account revoked (sharing was off meanwhile).
+TEST_F(WifiProtocol, ARevokedAccountsSessionsEndForGood) {
+  const std::string token = login_as("awa");
+  ASSERT_EQ(call("GET", "/api/wifi/snapshot", "", token).status, 200);
+  Json snapshot = household_snapshot();
+  snapshot["comptes"][1]["revocations"] = 1;  // revoked then re-activated on the principal
+  ASSERT_TRUE(host->command("maj_snapshot_wifi", {{"snapshotJson", snapshot.dump()}})["ok"].get<bool>());
+  Answer refused = call("GET", "/api/wifi/snapshot", "", token);
+  EXPECT_EQ(refused.status, 401);
+  EXPECT_EQ(refused.body["erreur"], "Ce compte a été révoqué par le Propriétaire.");
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot", "", token).body["erreur"], "Session révoquée par le Propriétaire.")
+      << "and it stays revoked";
+  Answer again = call("GET", "/api/wifi/snapshot", "", login_as("awa"));
+  EXPECT_EQ(again.status, 200) << "a new login opens a new session";
+}
+
+// The host remembers the last thousand operation ids: an operation older than that, sent again, is
+// judged by its base version, so it can no longer overwrite what was written after it.
+TEST_F(WifiProtocol, AReplayOlderThanTheOperationWindowConflictsInsteadOfOverwriting) {
+  const std::string awa = login_as("awa");
+  Json creation{{"op_uuid", "op-ancienne"}, {"type", "upsert"}, {"table", "provisions"},
+                {"record", {{"id", "p9"}, {"nom", "Mil"}}}};
+  ASSERT_EQ(post("/api/wifi/mutate", creation, awa).status, 200);
+  Json edit{{"op_uuid", "op-modif"}, {"type", "upsert"}, {"table", "provisions"},
+            {"record", {{"id", "p9"}, {"nom", "Mil rouge"}}}, {"base_version", 1}};
+  ASSERT_EQ(post("/api/wifi/mutate", edit, awa).status, 200);
+  for (std::size_t i = 0; i <= kAppliedOperationsKept; ++i) {
+    Answer a = upsert(awa, "op-" + std::to_string(i), {{"id", "q" + std::to_string(i % 7)}});
+    ASSERT_EQ(a.status, 200) << i << " " << a.raw.body;
+  }
+  Json forced = edit;
+  forced["force"] = true;
+  for (const Json& old : {creation, edit, forced}) {
+    Answer replay = post("/api/wifi/mutate", old, awa);
+    EXPECT_EQ(replay.status, 409) << old.dump();
+    EXPECT_EQ(replay.body["current"]["nom"], "Mil rouge");
+    EXPECT_EQ(replay.body["current"]["version_enregistrement"], 2);
+  }
+  // Versions past 2^53 - 1 are refused, never wrapped.
+  Answer huge = upsert(awa, "op-grande", {{"id", "p9"}}, {{"base_version", 9007199254740992ull}});
+  EXPECT_EQ(huge.status, 400);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ void cut_to_newest(std::deque<std::string>& list) {
 }
 
 bool same_id(const Json& record, const std::string& id) { return text_of(record, "id") == id; }
+
+// The account's revocation count, copied into each of its sessions when it opens.
+std::uint64_t revocations_of(const Json& object) { return integer_of(object, "revocations").value_or(0); }
 }  // namespace
 
 void replay_mutation(Json& tables, const Json& mutation) {
@@ -75,6 +78,7 @@ void WifiRuntime::apply_snapshot(Json snapshot) {
     }
   }
   if (Json* v = take("invitations"); v && v->is_array() && !invitations_changed) invitations = std::move(*v);
+  if (Json* v = take("connexion_renforcee"); v && v->is_boolean()) connexion_renforcee = v->get<bool>();
   // Device writes not yet pulled stay visible to devices over the principal's older copy.
   if (Json* v = take("tables"); v && v->is_object()) {
     Json fresh = std::move(*v);
@@ -191,7 +195,8 @@ SessionCheck WifiRuntime::check_session(const std::string& token) {
     result.error = "Compte collaborateur introuvable.";
     return result;
   }
-  if (!is_true(*account, "actif")) {
+  // Revoked since this session opened, even if re-activated since: the session stays dead.
+  if (!is_true(*account, "actif") || revocations_of(*account) != revocations_of(session)) {
     session["revoquee"] = true;
     result.error = "Ce compte a été révoqué par le Propriétaire.";
     return result;
@@ -212,6 +217,7 @@ std::string WifiRuntime::create_session(const Json& account, const std::string& 
                           {"nom_complet", text_of(account, "nom_complet")},
                           {"role", text_of(account, "role", "operateur")},
                           {"device_label", device_label},
+                          {"revocations", revocations_of(account)},
                           {"cree_le_ms", t},
                           {"derniere_activite_ms", t},
                           {"expire_le_ms", t + kSessionLifetimeMs},
@@ -342,6 +348,28 @@ bool WifiRuntime::is_applied(const std::string& op_uuid) const {
 void WifiRuntime::remember_applied(const std::string& op_uuid) {
   applied_op_uuids.push_back(op_uuid);
   cut_to_newest(applied_op_uuids);
+}
+
+std::string WifiRuntime::new_challenge() {
+  const std::string challenge = security::random_hex(32);
+  const std::uint64_t t = now();
+  while (!challenges_.empty() && (challenges_.size() >= kChallengesKept || challenges_.front().second <= t))
+    challenges_.pop_front();
+  challenges_.emplace_back(token_digest(challenge), t + kChallengeLifetimeMs);
+  return challenge;
+}
+
+bool WifiRuntime::take_challenge(const std::string& challenge) {
+  if (challenge.empty()) return false;
+  const std::string digest = token_digest(challenge);
+  const std::uint64_t t = now();
+  for (auto it = challenges_.begin(); it != challenges_.end(); ++it) {
+    if (!constant_time_equal(it->first, digest)) continue;
+    const bool fresh = it->second > t;
+    challenges_.erase(it);
+    return fresh;
+  }
+  return false;
 }
 
 }  // namespace domelia::wifi

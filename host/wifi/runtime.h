@@ -24,6 +24,9 @@ namespace domelia::wifi {
 inline constexpr std::uint64_t kSessionLifetimeMs = 86400000;
 inline constexpr std::uint64_t kSessionIdleMs = 300000;
 inline constexpr std::size_t kAppliedOperationsKept = 1000;
+// Challenge login: a challenge is good for one login attempt within a minute; the latest ones are kept.
+inline constexpr std::uint64_t kChallengeLifetimeMs = 60000;
+inline constexpr std::size_t kChallengesKept = 256;
 
 struct SessionCheck {
   bool ok = false;
@@ -96,6 +99,11 @@ class WifiRuntime {
   bool is_applied(const std::string& op_uuid) const;
   void remember_applied(const std::string& op_uuid);
 
+  // A new one-time challenge (64 hexadecimal digits) for a login, and its use: true once, for a
+  // challenge drawn here less than a minute ago.
+  std::string new_challenge();
+  bool take_challenge(const std::string& challenge);
+
   // ---- Data, guarded by the lock. ----
   std::string app_nom = "TAVRIM";
   std::string app_version = "1.2.0";
@@ -118,6 +126,9 @@ class WifiRuntime {
   std::uint64_t revision = 1;
   bool accounts_changed = false;
   bool invitations_changed = false;
+  // The owner turned the plain login (credential hashes sent as they are) off: only the challenge
+  // login opens a session.
+  bool connexion_renforcee = false;
   LoginThrottle login_throttle;
   JoinThrottle join_throttle;
 
@@ -132,6 +143,7 @@ class WifiRuntime {
   std::uint64_t data_generation_ = 0;
   std::uint64_t next_unqueued_seq_ = 1;  // without a queue file
   std::unique_ptr<WriteQueue> queue_;     // set before the server runs, never replaced
+  std::deque<std::pair<std::string, std::uint64_t>> challenges_;  // digest of the challenge, expiry
   const std::string run_tag_;
   std::optional<std::filesystem::path> app_data_;
   Clock clock_;

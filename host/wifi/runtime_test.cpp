@@ -278,18 +278,37 @@ TEST_F(WifiRuntimeRules, StateFileRoundTripKeepsLiveSessionsOnly) {
 
 TEST_F(WifiRuntimeRules, DamagedStateFileLoadsNothing) {
   const fs::path file = state_file_path(folder, "com.tavrim.domelia");
-  const char* damaged[] = {"{\"sessions\": [", "[1,2]", "", "{\"sessions\":\"x\",\"applied_op_uuids\":[3,\"op\"],\"revision\":-4}"};
-  for (const char* text : damaged) {
+  const std::string deep = "{\"sessions\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string damaged[] = {"{\"sessions\": [", "[1,2]", "", deep,
+                                 "{\"sessions\":\"x\",\"applied_op_uuids\":[3,\"op\"],\"revision\":-4}"};
+  for (const std::string& text : damaged) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::trunc) << text;
     rt = make();
     rt->apply_snapshot(Json{{"identifiant_paquet", "com.tavrim.domelia"}});
     rt->load_state_file();
-    EXPECT_TRUE(rt->sessions.empty()) << text;
-    EXPECT_EQ(rt->revision, 2u) << text;
+    EXPECT_TRUE(rt->sessions.empty()) << text.substr(0, 40);
+    EXPECT_EQ(rt->revision, 2u) << text.substr(0, 40);
   }
   EXPECT_TRUE(rt->is_applied("op")) << "the text elements of a list are kept";
   EXPECT_EQ(rt->applied_op_uuids.size(), 1u);
+}
+
+TEST_F(WifiRuntimeRules, ChallengesAreGoodOnceAndForAMinute) {
+  const std::string a = rt->new_challenge();
+  const std::string b = rt->new_challenge();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(rt->take_challenge(a));
+  EXPECT_FALSE(rt->take_challenge(a)) << "used";
+  EXPECT_FALSE(rt->take_challenge("")) << "none";
+  EXPECT_FALSE(rt->take_challenge(std::string(64, '0'))) << "never drawn";
+  now += kChallengeLifetimeMs;
+  EXPECT_FALSE(rt->take_challenge(b)) << "a minute old";
+  // A flood of challenges keeps only the latest ones.
+  const std::string oldest = rt->new_challenge();
+  for (std::size_t i = 0; i < kChallengesKept; ++i) rt->new_challenge();
+  EXPECT_FALSE(rt->take_challenge(oldest));
 }
 
 TEST_F(WifiRuntimeRules, AppliedOperationListKeepsTheNewestThousand) {

@@ -1,6 +1,6 @@
 #include "host/wifi/server.h"
 
-#include "host/net/json_limits.h"
+#include "core/json/bornes.h"
 
 #include "host/wifi/protocol.h"
 
@@ -23,7 +23,7 @@ WifiServer::WifiServer(std::shared_ptr<WifiRuntime> runtime, const assets::Asset
 WifiServer::~WifiServer() { stop(); }
 
 std::variant<Json, std::string> WifiServer::start(std::uint16_t port, const std::string& snapshot_text) {
-  return start(port, net::parse_bounded_json(snapshot_text));
+  return start(port, json_bounds::parse(snapshot_text));
 }
 
 std::variant<Json, std::string> WifiServer::start(std::uint16_t port, Json snapshot) {
@@ -76,7 +76,7 @@ Json WifiServer::status() const {
 }
 
 std::variant<Json, std::string> WifiServer::update_snapshot(const std::string& snapshot_text) {
-  if (!net::json_depth_within(snapshot_text)) {
+  if (!json_bounds::depth_within(snapshot_text)) {
     return std::string("Snapshot JSON invalide : imbrication trop profonde.");
   }
   Json snapshot;

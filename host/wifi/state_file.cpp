@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/json/bornes.h"
 #include "host/bridge/safe_name.h"
 #include "host/net/http.h"
 
@@ -43,7 +44,7 @@ std::optional<nlohmann::json> read_state_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  auto parsed = json_bounds::parse(text);
   if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
   return parsed;
 }

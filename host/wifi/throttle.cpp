@@ -81,10 +81,16 @@ std::string LoginThrottle::message(std::uint64_t minutes) {
 }
 
 std::optional<std::uint64_t> JoinThrottle::blocked_minutes(const std::string& address, std::uint64_t now) const {
-  return longest(per_address_.blocked_minutes(address, now), all_.full(now));
+  auto own = per_address_.blocked_minutes(address, now);
+  auto everyone = all_.full(now);
+  if (!everyone) return own;
+  // The brake for everyone is on: an address that already guessed wrong waits; a fresh one may try
+  // while the fresh addresses' own budget lasts.
+  return longest(own, per_address_.knows(address) ? everyone : fresh_.full(now));
 }
 
 void JoinThrottle::record_wrong_code(const std::string& address, std::uint64_t now) {
+  if (all_.full(now) && !per_address_.knows(address)) fresh_.count(now);
   per_address_.record_failure(address, now);
   all_.count(now);
 }

@@ -26,6 +26,7 @@ class FailureBrake {
   std::optional<std::uint64_t> blocked_minutes(const std::string& key, std::uint64_t now) const;
   void record_failure(const std::string& key, std::uint64_t now);
   void forget(const std::string& key) { entries_.erase(key); }
+  bool knows(const std::string& key) const { return entries_.count(key) > 0; }
   std::size_t size() const { return entries_.size(); }
 
  private:
@@ -73,7 +74,11 @@ class LoginThrottle {
   MinuteRate all_{net::limits::kLoginsPerMinute};
 };
 
-// Invitation codes are six digits: wrong codes are braked per address and for everyone.
+// Invitation codes are six digits: wrong codes are braked per address and for everyone. Only wrong
+// codes count, and the brake for everyone holds back the addresses that guessed wrong, not a phone
+// that has not tried yet: a few devices flooding wrong codes do not keep a new phone from joining.
+// Fresh addresses get a small budget of their own while the brake is on, so changing address for
+// every guess still gains little (at most kJoinFreshFailuresPerMinute more guesses a minute).
 class JoinThrottle {
  public:
   std::optional<std::uint64_t> blocked_minutes(const std::string& address, std::uint64_t now) const;
@@ -84,6 +89,7 @@ class JoinThrottle {
  private:
   FailureBrake per_address_{net::limits::kJoinFailuresPerAddress};
   MinuteRate all_{net::limits::kJoinFailuresPerMinute};
+  MinuteRate fresh_{net::limits::kJoinFreshFailuresPerMinute};
 };
 
 }  // namespace domelia::wifi

@@ -25,9 +25,28 @@ function texteValeur(valeur: unknown): string {
   return JSON.stringify(valeur);
 }
 
-/** One cell: quoted, with its quotes doubled, only when it holds ";", a double quote, CR or LF. */
-export function echapperCellule(valeur: unknown): string {
+/**
+ * Spreadsheets run a cell that begins with = + - @ (or a tab or carriage return before one) as a
+ * formula. Such a text is written after an apostrophe, the form spreadsheets show as plain text; a
+ * text that already begins with an apostrophe gets one more, so reading back gives every text as it was.
+ * A number stays bare: -1500 is a value, never a formula.
+ */
+const DEBUT_DE_FORMULE = /^[=+\-@\t\r']/;
+const DEBUT_NEUTRALISE = /^'[=+\-@\t\r']/;
+
+export function neutraliserFormule(valeur: unknown): string {
   const texte = texteValeur(valeur);
+  return typeof valeur === 'string' && DEBUT_DE_FORMULE.test(texte) ? `'${texte}` : texte;
+}
+
+/** The text a cell written by neutraliserFormule held; any other cell as it is. */
+export function lireCelluleNeutralisee(cellule: string): string {
+  return DEBUT_NEUTRALISE.test(cellule) ? cellule.slice(1) : cellule;
+}
+
+/** One cell: made safe from formulas, then quoted, with its quotes doubled, only when it holds ";", a double quote, CR or LF. */
+export function echapperCellule(valeur: unknown): string {
+  const texte = neutraliserFormule(valeur);
   return A_GUILLEMETS.test(texte) ? `"${texte.replace(/"/g, '""')}"` : texte;
 }
 
@@ -137,7 +156,8 @@ export function enregistrementDepuisLigne(
   const enr: Enregistrement = { est_exemple: false };
   colonnes.forEach((champ, j) => {
     if (!champ || j >= cellules.length) return;
-    enr[champ.cle] = NUMERIQUES.has(champ.type) ? lireNombre(cellules[j]) : cellules[j];
+    const texte = lireCelluleNeutralisee(cellules[j]);
+    enr[champ.cle] = NUMERIQUES.has(champ.type) ? lireNombre(texte) : texte;
   });
   for (const champ of module.champs) {
     if (champ.type === 'calcule' && champ.calcule !== undefined) {

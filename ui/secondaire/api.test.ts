@@ -4,7 +4,12 @@ import { CLE_JETON_SECONDAIRE, type Operation } from './contrat';
 import { hoteScripte, stockageMemoire, type ReponseScriptee } from './essais';
 
 const op: Operation = { op_uuid: 'u1', type: 'upsert', table: 'provisions_stocks', record: { id: 'a' }, cree_le: 'x' };
-const hachage = { hacherIdentifiant: async (s: string, sel: string) => `h(${s},${sel})`, nouveauSel: () => 'sel2' };
+const hachage = {
+  hacherIdentifiant: async (s: string, sel: string) => `h(${s},${sel})`,
+  nouveauSel: () => 'sel2',
+  preuveDefi: async (h: string, defi: string) => `p(${h},${defi.slice(0, 4)})`,
+};
+const DEFI = 'ab'.repeat(32);
 
 function api(reponse: ReponseScriptee) {
   const hote = hoteScripte(() => reponse);
@@ -57,8 +62,11 @@ describe('lireDonnees', () => {
 });
 
 describe('rejoindre, sel, login, deconnexion', () => {
-  it('sends what the host expects and keeps the token of a successful login', async () => {
-    const a = api({ json: { ok: true, token: 'T0K', compte: { identifiant: 'awa' } } });
+  it('sends what the host expects, proves the hashes over the challenge and keeps the token', async () => {
+    const hote = hoteScripte((r) =>
+      r.url === '/api/wifi/defi' ? { json: { ok: true, defi: DEFI } } : { json: { ok: true, token: 'T0K', compte: { identifiant: 'awa' } } });
+    const session = stockageMemoire();
+    const a = { ...hote, session, api: creerApiWifi({ fetch: hote.fetch, session, hachage }) };
     await a.api.rejoindre(' 123456 ', 'iPhone / iPad');
     await a.api.sel(' Awa Diallo ');
     const reponse = await a.api.login({
@@ -66,27 +74,37 @@ describe('rejoindre, sel, login, deconnexion', () => {
       nouveauPin: '654321', nouveauMotDePasse: 'nouveau1', libelleAppareil: 'iPhone / iPad',
     });
     expect(a.requetes.map((r) => [r.methode, r.url])).toEqual([
-      ['POST', '/api/wifi/rejoindre'], ['GET', '/api/wifi/salt?identifiant=awa%20diallo'], ['POST', '/api/wifi/login'],
+      ['POST', '/api/wifi/rejoindre'], ['GET', '/api/wifi/salt?identifiant=awa%20diallo'], ['POST', '/api/wifi/defi'],
+      ['POST', '/api/wifi/login'],
     ]);
     expect(a.requetes[0].corps).toEqual({ code: '123456', device_label: 'iPhone / iPad' });
-    expect(a.requetes[2].corps).toEqual({
-      identifiant: 'awa', pin_hash_hex: 'h(123456,s1)', mot_de_passe_hash_hex: 'h(secret1,s1)', code_invite: '123456',
-      nouveau_sel_hex: 'sel2', nouveau_pin_hash_hex: 'h(654321,sel2)', nouveau_mdp_hash_hex: 'h(nouveau1,sel2)',
-      device_label: 'iPhone / iPad',
+    // The PIN and password hashes themselves never travel: only their proofs over the one-time challenge.
+    expect(a.requetes[3].corps).toEqual({
+      identifiant: 'awa', defi: DEFI, pin_preuve_hex: 'p(h(123456,s1),abab)', mot_de_passe_preuve_hex: 'p(h(secret1,s1),abab)',
+      code_invite: '123456', nouveau_sel_hex: 'sel2', nouveau_pin_hash_hex: 'h(654321,sel2)',
+      nouveau_mdp_hash_hex: 'h(nouveau1,sel2)', device_label: 'iPhone / iPad',
     });
     expect(reponse?.ok).toBe(true);
     expect(a.session.getItem(CLE_JETON_SECONDAIRE)).toBe('T0K');
 
     await a.api.deconnexion('T0K');
     expect(a.session.getItem(CLE_JETON_SECONDAIRE)).toBeNull();
-    expect(a.requetes[3]).toMatchObject({ url: '/api/wifi/logout', entetes: { Authorization: 'Bearer T0K' } });
+    expect(a.requetes[4]).toMatchObject({ url: '/api/wifi/logout', entetes: { Authorization: 'Bearer T0K' } });
+  });
+
+  it('logs in the plain way with a host that draws no challenge', async () => {
+    const a = api({ json: { ok: true, token: 'T' } });
+    await a.api.login({ identifiant: 'awa', sel: 's1', pin: '123456', motDePasse: 'secret1', codeInvite: '',
+      nouveauPin: '', nouveauMotDePasse: '', libelleAppareil: 'x' });
+    expect(a.requetes[1].corps).toMatchObject({ pin_hash_hex: 'h(123456,s1)', mot_de_passe_hash_hex: 'h(secret1,s1)' });
+    expect(a.requetes[1].corps).not.toHaveProperty('defi');
   });
 
   it('leaves the new members empty without a new PIN, and the password hash without a password', async () => {
     const a = api({ json: { ok: true, token: 'T' } });
     await a.api.login({ identifiant: 'awa', sel: 's1', pin: '123456', motDePasse: '', codeInvite: '',
       nouveauPin: '12', nouveauMotDePasse: 'nouveau1', libelleAppareil: 'x' });
-    expect(a.requetes[0].corps).toMatchObject({ mot_de_passe_hash_hex: '', nouveau_sel_hex: '', nouveau_pin_hash_hex: '', nouveau_mdp_hash_hex: '' });
+    expect(a.requetes[1].corps).toMatchObject({ mot_de_passe_hash_hex: '', nouveau_sel_hex: '', nouveau_pin_hash_hex: '', nouveau_mdp_hash_hex: '' });
   });
 
   it.each<[ReponseScriptee, unknown]>([

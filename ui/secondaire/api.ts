@@ -41,7 +41,11 @@ export interface DemandeConnexion {
 export interface DependancesApi {
   fetch?: typeof fetch;
   session?: Stockage | null;
-  hachage?: { hacherIdentifiant(secret: string, selHex: string): Promise<string>; nouveauSel(): string };
+  hachage?: {
+    hacherIdentifiant(secret: string, selHex: string): Promise<string>;
+    nouveauSel(): string;
+    preuveDefi?(hashHex: string, defi: string): Promise<string>;
+  };
   /** A request without an answer after this long counts as no answer. */
   delaiMs?: number;
   /** The same for the data, which may weigh megabytes on a slow Wi-Fi. */
@@ -183,13 +187,29 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
       } catch {
         return { ok: false, erreur: HACHAGE_IMPOSSIBLE };
       }
+      // The challenge login: the host's one-time challenge, signed with each hash, instead of the
+      // hashes themselves, which anyone on the Wi-Fi could read and send again. A host that draws
+      // no challenge gets the plain login.
+      let preuves: Record<string, string> = { pin_hash_hex: pinHash, mot_de_passe_hash_hex: mdpHash };
+      const defi = (await echanger('/api/wifi/defi', { methode: 'POST', corps: {} }))?.corps?.defi;
+      if (typeof defi === 'string' && /^[0-9a-f]{64}$/.test(defi)) {
+        try {
+          const preuve = hachage.preuveDefi ?? hachageParDefaut.preuveDefi;
+          preuves = {
+            defi,
+            pin_preuve_hex: await preuve(pinHash, defi),
+            mot_de_passe_preuve_hex: mdpHash ? await preuve(mdpHash, defi) : '',
+          };
+        } catch {
+          return { ok: false, erreur: HACHAGE_IMPOSSIBLE };
+        }
+      }
       const reponse = simple(
         await echanger('/api/wifi/login', {
           methode: 'POST',
           corps: {
             identifiant: d.identifiant.trim().toLowerCase(),
-            pin_hash_hex: pinHash,
-            mot_de_passe_hash_hex: mdpHash,
+            ...preuves,
             code_invite: d.codeInvite,
             nouveau_sel_hex: nouveauSel,
             nouveau_pin_hash_hex: nouveauPinHash,

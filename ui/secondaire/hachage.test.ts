@@ -4,7 +4,7 @@ import { webcrypto } from 'node:crypto';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import vecteurs from '../../catalogue/vecteurs_identifiants.json';
 import { deriver } from './derivation';
-import { hacherIdentifiant, MESSAGE_ITERATIONS, MESSAGE_SEL_ILLISIBLE, nouveauSel, nouvelUuid } from './hachage';
+import { hacherIdentifiant, MESSAGE_ITERATIONS, MESSAGE_SEL_ILLISIBLE, nouveauSel, nouvelUuid, preuveDefi } from './hachage';
 
 // What a page opened from http://<PC address>:47820 has of the crypto API.
 const cryptoSansContexteSecurise = { getRandomValues: webcrypto.getRandomValues.bind(webcrypto) };
@@ -24,6 +24,15 @@ describe.each(vecteurs.hachages)('$note', ({ secret, sel_hex, iterations, hash }
     const sel = Uint8Array.from(Buffer.from(sel_hex, 'hex'));
     expect(hex(deriver(new TextEncoder().encode(secret), sel, iterations))).toBe(hash);
   });
+});
+
+it('proves a hash over a challenge like the core, with Web Crypto and without', async () => {
+  for (const { hash, defi, preuve } of vecteurs.preuves_defi) {
+    vi.stubGlobal('crypto', webcrypto);
+    expect(await preuveDefi(hash, defi)).toBe(preuve);
+    vi.stubGlobal('crypto', cryptoSansContexteSecurise);
+    expect(await preuveDefi(hash, defi)).toBe(preuve);
+  }
 });
 
 it('hashes like the core on a page without Web Crypto', async () => {

@@ -3,7 +3,7 @@
 // crypto.getRandomValues. The hash is then computed by a JavaScript PBKDF2 in a worker (in the page,
 // without blocking it, when no worker starts); both ways give the bytes the host compares.
 import type { DemandeHachage, ReponseHachage } from './hachage.worker';
-import { deriverSansBloquer } from './derivation';
+import { deriverSansBloquer, hmacSha256 } from './derivation';
 
 export const ITERATIONS_IDENTIFIANT = 600_000;
 export const MESSAGE_SEL_ILLISIBLE = 'Sel du compte illisible.';
@@ -42,6 +42,21 @@ export async function hacherIdentifiant(
     return hex(new Uint8Array(bits));
   }
   return hex(await deriverAilleurs(octetsSecret, sel, iterations));
+}
+
+/**
+ * The challenge login's proof: HMAC-SHA-256, keyed with the credential hash's bytes, of the host's
+ * one-time challenge text, as 64 lower-case hex digits. The hash itself never leaves the device.
+ */
+export async function preuveDefi(hashHex: string, defi: string, options: OptionsHachage = {}): Promise<string> {
+  const cle = octetsDuSel(hashHex);
+  const message = new TextEncoder().encode(defi);
+  const subtle = globalThis.crypto?.subtle;
+  if (subtle && options.webCrypto !== false) {
+    const k = await subtle.importKey('raw', cle, { name: 'HMAC', hash: 'SHA-256' }, false, ['sign']);
+    return hex(new Uint8Array(await subtle.sign('HMAC', k, message)));
+  }
+  return hex(hmacSha256(cle, message));
 }
 
 // ---- The worker of the JavaScript PBKDF2 ----

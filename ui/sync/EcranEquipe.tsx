@@ -2,6 +2,7 @@
 // also reports resolved conflicts), then the Sync package.
 import { useRef, useState } from 'preact/hooks';
 import { CarteCollaborateurs } from '../equipe/CarteCollaborateurs';
+import { CarteConnexionRenforcee } from '../equipe/CarteConnexionRenforcee';
 import { Icone } from '../lib/icones';
 import { CartePartageWifi } from '../equipe/CartePartageWifi';
 import { texteErreur } from '../lib/fichiers';
@@ -61,6 +62,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
   return (
     <div class="tavrim-ecran-equipe" data-testid="ecran-equipe">
       <CartePartageWifi appeler={appeler} message={p.message} onMessage={p.onMessage} />
+      <CarteConnexionRenforcee appeler={appeler} onMessage={p.onMessage} />
       <section class="tavrim-carte tavrim-equipe">
         <CarteCollaborateurs appeler={appeler} onMessage={p.onMessage} />
         <h3 class="tavrim-carte-titre">Synchronisation par fichier</h3>

@@ -1,11 +1,11 @@
-#include "host/net/json_limits.h"
+#include "core/json/bornes.h"
 
 #include <gtest/gtest.h>
 
-using domelia::net::json_depth_within;
-using domelia::net::parse_bounded_json;
+using domelia::json_bounds::depth_within;
+namespace json_bounds = domelia::json_bounds;
 
-TEST(JsonLimits, DepthIsCountedOutsideStrings) {
+TEST(JsonBounds, DepthIsCountedOutsideStrings) {
   struct Case {
     std::string text;
     int limit;
@@ -19,7 +19,7 @@ TEST(JsonLimits, DepthIsCountedOutsideStrings) {
       {std::string(65, '[') + std::string(65, ']'), 64, false},
       {std::string(64, '[') + std::string(64, ']'), 64, true},
   };
-  for (auto& c : cases) EXPECT_EQ(json_depth_within(c.text, c.limit), c.ok) << c.text.substr(0, 30);
-  EXPECT_TRUE(parse_bounded_json(std::string(100000, '[')).is_discarded());
-  EXPECT_EQ(parse_bounded_json("{\"a\":1}")["a"], 1);
+  for (auto& c : cases) EXPECT_EQ(depth_within(c.text, c.limit), c.ok) << c.text.substr(0, 30);
+  EXPECT_TRUE(json_bounds::parse(std::string(100000, '[')).is_discarded());
+  EXPECT_EQ(json_bounds::parse("{\"a\":1}")["a"], 1);
 }
