@@ -264,7 +264,7 @@ TEST_F(WifiProtocol, WritesFollowVersionsRightsAndIdempotence) {
       {"record not an object", upsert(awa, "x2", "texte"), 400, "Enregistrement manquant."},
       {"record without id", upsert(awa, "x3", {{"id", 12}}), 400, "Identifiant d'enregistrement manquant."},
       {"delete without id", remove(awa, "x4", "provisions_stocks", ""), 400, "Identifiant à supprimer manquant."},
-      {"unknown type", post("/api/wifi/mutate", {{"op_uuid", "x5"}, {"type", "fusion"}, {"table", "t"}}, awa), 400,
+      {"unknown type", post("/api/wifi/mutate", {{"op_uuid", "x5"}, {"type", "fusion"}, {"table", "menus_repas"}}, awa), 400,
        "Type de mutation inconnu."},
       {"invalid JSON body", call("POST", "/api/wifi/mutate", "{pas du json", awa), 400,
        "Paramètres de mutation incomplets (table/op_uuid)."},
