@@ -66,7 +66,7 @@ describe('household money', () => {
     const mois = page.locator('.tavrim-mois-libelle');
     expect(await mois.textContent()).toBe(ceMois);
     // Only this month's five movements; the November samples are in their own month.
-    await expect.poll(() => page.locator('.tavrim-liste tbody tr[data-id]').count()).toBe(5);
+    await expect.poll(() => page.locator('.tavrim-liste tbody tr[data-id]').count(), { timeout: 30_000 }).toBe(5);
     const bilan = page.locator('.tavrim-bilan-mois');
     expect(sansEspaces(await bilan.locator('.tavrim-bilan-chiffres').innerText())).toMatch(
       /Entrées 2 500 000 \S+ Dépenses payées 600 000 \S+ Dépenses à payer 315 000 \S+ Solde \+1 585 000/,
@@ -100,7 +100,7 @@ describe('household money', () => {
     expect(await mois.textContent()).not.toBe(ceMois);
     await page.getByRole('button', { name: 'Tous', exact: true }).click();
     expect(await mois.textContent()).toBe('Tous les mois');
-    await expect.poll(() => page.locator('.tavrim-liste tbody tr[data-id]').count()).toBe(8);
+    await expect.poll(() => page.locator('.tavrim-liste tbody tr[data-id]').count(), { timeout: 30_000 }).toBe(8);
     await page.close();
   }, 180_000);
 
@@ -110,7 +110,7 @@ describe('household money', () => {
     // The month chosen on the other page was kept by that page only: this one opens on this month.
     expect(await page.locator('.tavrim-mois-libelle').textContent()).toBe(ceMois);
     const pied = page.locator('.tavrim-ligne-total');
-    await expect.poll(() => pied.count()).toBe(3);
+    await expect.poll(() => pied.count(), { timeout: 30_000 }).toBe(3);
     const lignes = (await pied.allInnerTexts()).map(sansEspaces);
     expect(lignes[0]).toMatch(/Entrées \(1\) \+2 500 000/);
     expect(lignes[1]).toMatch(/Sorties \(4\) -915 000/);

@@ -141,10 +141,11 @@ export function BilanBudget(props: ProprietesBilanBudget) {
               type="button"
               class="tavrim-bouton"
               aria-current={s.mois === mois ? 'true' : undefined}
-              aria-label={`${libelleMois(s.mois)} : solde ${signe(s.solde, devise)}`}
+              title={libelleMois(s.mois)}
               onClick={() => props.onMois(s.mois)}
             >
               <span>{libelleMoisCourt(s.mois)}</span>
+              <span class="tavrim-visuellement-cache"> : solde </span>
               <span class="tavrim-bande-montant">{signe(s.solde, devise)}</span>
             </button>
           </li>
