@@ -116,7 +116,13 @@ export function BilanBudget(props: ProprietesBilanBudget) {
   };
 
   return (
-    <details class="tavrim-carte tavrim-bilan-mois" open={!props.telephone} aria-label={`Bilan du mois — ${periode}`}>
+    <details
+      class="tavrim-carte tavrim-bilan-mois"
+      open={!props.telephone}
+      aria-label={`Bilan du mois — ${periode}`}
+      // The list below moves without a scroll: its windowed rows measure again.
+      onToggle={() => window.dispatchEvent(new Event('resize'))}
+    >
       <summary>{`Bilan — ${mois === null ? 'Tous les mois' : libelleMois(mois)}`}</summary>
       <dl class="tavrim-bilan-chiffres">
         <div><dt>Entrées</dt><dd>{formaterMontant(bilan.entrees, devise)}</dd></div>
