@@ -47,8 +47,18 @@ async function ouvrirModule(page: Page, nom: string) {
 
 async function theme(page: Page, voulu: 'clair' | 'sombre') {
   if ((await page.evaluate(() => document.documentElement.dataset.theme)) === voulu) return;
+  // The theme button sits in the desktop header: a phone page widens for the click.
+  const taille = page.viewportSize()!;
+  if (taille.width < 640) await page.setViewportSize({ width: 1280, height: taille.height });
   await page.getByRole('button', { name: 'Changer de thème' }).first().click();
   await page.waitForFunction((t) => document.documentElement.dataset.theme === t, voulu);
+  if (taille.width < 640) await page.setViewportSize(taille);
+}
+
+/** The list's rows are drawn as they come into view: bring the table there first. */
+async function lignesListe(page: Page): Promise<number> {
+  await page.locator('.tavrim-liste').scrollIntoViewIfNeeded();
+  return page.locator('.tavrim-liste tbody tr[data-id]').count();
 }
 
 async function pdfEnregistre(page: Page): Promise<string> {
@@ -66,7 +76,7 @@ describe('household money', () => {
     const mois = page.locator('.tavrim-mois-libelle');
     expect(await mois.textContent()).toBe(ceMois);
     // Only this month's five movements; the November samples are in their own month.
-    await expect.poll(() => page.locator('.tavrim-liste tbody tr[data-id]').count()).toBe(5);
+    await expect.poll(() => lignesListe(page), { timeout: 30_000 }).toBe(5);
     const bilan = page.locator('.tavrim-bilan-mois');
     expect(sansEspaces(await bilan.locator('.tavrim-bilan-chiffres').innerText())).toMatch(
       /Entrées 2 500 000 \S+ Dépenses payées 600 000 \S+ Dépenses à payer 315 000 \S+ Solde \+1 585 000/,
@@ -100,7 +110,7 @@ describe('household money', () => {
     expect(await mois.textContent()).not.toBe(ceMois);
     await page.getByRole('button', { name: 'Tous', exact: true }).click();
     expect(await mois.textContent()).toBe('Tous les mois');
-    await expect.poll(() => page.locator('.tavrim-liste tbody tr[data-id]').count()).toBe(8);
+    await expect.poll(() => lignesListe(page), { timeout: 30_000 }).toBe(8);
     await page.close();
   }, 180_000);
 
@@ -110,7 +120,7 @@ describe('household money', () => {
     // The month chosen on the other page was kept by that page only: this one opens on this month.
     expect(await page.locator('.tavrim-mois-libelle').textContent()).toBe(ceMois);
     const pied = page.locator('.tavrim-ligne-total');
-    await expect.poll(() => pied.count()).toBe(3);
+    await expect.poll(() => pied.count(), { timeout: 30_000 }).toBe(3);
     const lignes = (await pied.allInnerTexts()).map(sansEspaces);
     expect(lignes[0]).toMatch(/Entrées \(1\) \+2 500 000/);
     expect(lignes[1]).toMatch(/Sorties \(4\) -915 000/);

@@ -216,6 +216,12 @@ function cellulesCoupees(page: Page, selecteur: string) {
   }, selecteur);
 }
 
+/** Budget and staff open on the current month: every month, for the samples of earlier ones. */
+async function tousLesMois(page: Page) {
+  const tous = page.locator('.tavrim-selecteur-mois').getByRole('button', { name: 'Tous', exact: true });
+  if ((await tous.count()) > 0 && (await tous.getAttribute('aria-pressed')) !== 'true') await tous.click();
+}
+
 describe('list columns', () => {
   const MODULES = [
     ['Courses, provisions et stocks', 'Provisions'],
@@ -240,6 +246,7 @@ describe('list columns', () => {
     for (const [nom, court] of MODULES) {
       await page.locator('.tavrim-barre-laterale').getByRole('button', { name: largeur > 1000 ? nom : court, exact: true }).click();
       await page.locator('.tavrim-titre-module', { hasText: nom }).waitFor();
+      await tousLesMois(page);
       await page.locator('.tavrim-liste tbody tr[data-id]').first().waitFor();
       // First column (the code), amounts, dates and quantities.
       const entieres = await page.evaluate(() => {
@@ -275,6 +282,7 @@ describe('list columns', () => {
         await page.locator('.tavrim-panneau-plus').getByRole('button', { name: nom }).click();
       }
       await page.locator('.tavrim-titre-module', { hasText: nom }).waitFor();
+      await tousLesMois(page);
       await page.locator('.tavrim-liste tbody tr[data-id]').first().waitFor();
       const mesures = await page.evaluate(() => {
         const table = document.querySelector('.tavrim-liste')!.getBoundingClientRect();
@@ -358,6 +366,7 @@ describe('accessibility scan', () => {
       if (telephone) await page.locator('.tavrim-barre-inferieure').getByRole('button', { name: court }).click();
       else await page.locator('.tavrim-barre-laterale').getByRole('button', { name: nom }).click();
       await page.locator('.tavrim-titre-module', { hasText: nom }).waitFor();
+      await tousLesMois(page);
       await page.locator('.tavrim-liste tbody tr[data-id]').first().waitFor();
     };
     await ouvrirModule(PROVISIONS, 'Provisions');

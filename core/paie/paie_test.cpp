@@ -92,7 +92,9 @@ TEST_F(Pay, ReplayedOperationAddsNoSecondLineNoSecondSpendingNoJournal) {
   ASSERT_TRUE(second.ok) << second.error;
   const auto before = journal_size();
   const auto version = staff()["version_enregistrement"];
-  for (const json& again : {kAvance, json(kAvance).update({{"montant", 999}})}) {
+  json autre_montant = kAvance;
+  autre_montant["montant"] = 999;
+  for (const json& again : {kAvance, autre_montant}) {
     auto r = payer(again);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.value["rejoue"].get<bool>());

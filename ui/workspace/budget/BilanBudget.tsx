@@ -116,7 +116,13 @@ export function BilanBudget(props: ProprietesBilanBudget) {
   };
 
   return (
-    <details class="tavrim-carte tavrim-bilan-mois" open={!props.telephone} aria-label={`Bilan du mois — ${periode}`}>
+    <details
+      class="tavrim-carte tavrim-bilan-mois"
+      open={!props.telephone}
+      aria-label={`Bilan du mois — ${periode}`}
+      // The list below moves without a scroll: its windowed rows measure again.
+      onToggle={() => window.dispatchEvent(new Event('resize'))}
+    >
       <summary>{`Bilan — ${mois === null ? 'Tous les mois' : libelleMois(mois)}`}</summary>
       <dl class="tavrim-bilan-chiffres">
         <div><dt>Entrées</dt><dd>{formaterMontant(bilan.entrees, devise)}</dd></div>
@@ -141,10 +147,11 @@ export function BilanBudget(props: ProprietesBilanBudget) {
               type="button"
               class="tavrim-bouton"
               aria-current={s.mois === mois ? 'true' : undefined}
-              aria-label={`${libelleMois(s.mois)} : solde ${signe(s.solde, devise)}`}
+              title={libelleMois(s.mois)}
               onClick={() => props.onMois(s.mois)}
             >
               <span>{libelleMoisCourt(s.mois)}</span>
+              <span class="tavrim-visuellement-cache"> : solde </span>
               <span class="tavrim-bande-montant">{signe(s.solde, devise)}</span>
             </button>
           </li>
