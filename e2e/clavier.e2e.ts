@@ -48,11 +48,10 @@ describe('with the keyboard only', () => {
     await tabulerJusqua(page, /^Ajouter Provision foyer$/);
     await page.keyboard.press('Enter');
 
-    // The form opens with the focus in its first field, its content selected.
-    await expect.poll(() => focus(page)).toMatch(/^Code article/);
-    await page.keyboard.press('Tab');
-    expect(await focus(page)).toMatch(/^Produit \/ Denrée/);
+    // The form opens with the focus on the first field the user fills, past the automatic code.
+    await expect.poll(() => focus(page)).toMatch(/^Produit \/ Denrée/);
     await page.keyboard.type('Riz parfumé clavier');
+    expect(await page.getByLabel(/^Code article/).inputValue()).toMatch(/^ART-\d{4}-\d{4}$/);
     await tabulerJusqua(page, /^Quantité stock/);
     await page.keyboard.type('2');
     await page.keyboard.press('Tab');
@@ -107,8 +106,7 @@ describe('with the keyboard only', () => {
     const page = await ouvrir(BUREAU);
     await page.locator('.tavrim-barre-laterale').getByRole('button', { name: PROVISIONS }).click();
     await page.getByRole('button', { name: 'Ajouter Provision foyer' }).click();
-    await expect.poll(() => focus(page)).toMatch(/^Code article/);
-    await page.keyboard.press('Tab');
+    await expect.poll(() => focus(page)).toMatch(/^Produit \/ Denrée/);
     await page.keyboard.type('Sucre clavier');
 
     // Leaving the form within the module: its own dialog.

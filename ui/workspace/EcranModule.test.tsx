@@ -375,13 +375,13 @@ describe('table layout of the list', () => {
 
   it('targets cells and columns, writes each scope, counts the overrides and resets', async () => {
     await monter();
-    expect(entete('Quantité').title).toBe('Cliquer pour trier (double-clic pour aligner)');
+    expect(entete('Quantité').title).toBe('Quantité stock — Cliquer pour trier (double-clic pour aligner)');
     await cliquer(bouton('Alignement'));
     // First column of the first listed record, code columns centred by default.
     expect(cible()).toBe('Ligne 1 · Code article');
     expect(presse('Cellule')).toBe('true');
     expect(presse('Centré')).toBe('true');
-    expect(entete('Quantité').title).toBe('Cliquer pour aligner cette colonne');
+    expect(entete('Quantité').title).toBe('Quantité stock — Cliquer pour aligner cette colonne');
 
     // A header click in alignment mode targets the column (and does not sort).
     const avant = lignes();

@@ -113,7 +113,7 @@ export function TableBureau(props: ProprietesTableBureau) {
                   class={`tavrim-triable${champ && estChampMontant(champ) ? ' tavrim-num' : ''}${classeAlignement(LIGNE_ENTETE, cle)}`}
                   style={styleDisposition(dispositionEffective(disposition, LIGNE_ENTETE, cle, champ?.type))}
                   aria-sort={tri.colonne === cle ? (tri.sens === 'asc' ? 'ascending' : 'descending') : undefined}
-                  title={modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)'}
+                  title={`${libelle} — ${modeAlignement ? 'Cliquer pour aligner cette colonne' : 'Cliquer pour trier (double-clic pour aligner)'}`}
                   onClick={() => (modeAlignement ? props.onCibler({ ligne: LIGNE_ENTETE, cle }) : props.onTrier(cle))}
                   onDblClick={() => props.onCibler({ ligne: LIGNE_ENTETE, cle })}
                 >

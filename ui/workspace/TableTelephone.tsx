@@ -35,7 +35,7 @@ const GABARIT: GabaritTableau = {
   taillePolice: 13, parMots: true, texte: texteTelephone,
 };
 /** The code-and-heading column keeps room for at least 14 characters of the heading. */
-const MIN_TITRE = 118;
+const MIN_TITRE = 96;
 const CASE = 28;
 /** Two lines of text (code and heading, an amount and its currency) and the cell's padding. */
 const HAUTEUR_LIGNE = 50;

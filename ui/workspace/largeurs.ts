@@ -76,8 +76,13 @@ export function largeursColonnes(
     const badge = champ?.type === 'statut';
     const vus = new Set<string>();
     for (const enr of enregistrements) vus.add(badge ? badgeStatut(enTexte(enr[cle]), enr).texte : texteCellule(champ, enr[cle], devise));
-    for (const texte of autres ?? []) vus.add(texte);
     let contenu = 0;
+    // Totals are bold: measured in the headers' weight, with a little room for its heavier digits.
+    for (const texte of autres ?? []) {
+      for (const mot of gabarit.parMots ? texte.split(/[ \t\n]+/) : [texte]) {
+        if (mot !== '') contenu = Math.max(contenu, mesurer(mot, 'entete') * 1.04 + 2);
+      }
+    }
     for (const texte of vus) {
       for (const mot of gabarit.parMots ? texte.split(/[ \t\n]+/) : [texte]) {
         if (mot === '') continue;
@@ -139,9 +144,10 @@ export function mesureNavigateur(tailleCellule = 14): Mesure {
     let largeur = texte.length * taille * 0.6;
     if (contexte) {
       contexte.font = `${poids} ${taille}px ${famille}`;
-      // The tables use tabular digits, each as wide as a zero; the canvas knows only proportional ones.
+      // The tables use tabular digits (totals included), each as wide as a zero; the canvas knows only
+      // proportional ones.
       // The sample badge's letter spacing and rounding take the few pixels added.
-      const mesure = contexte.measureText(police === 'cellule' ? texte.replace(/\d/g, '0') : texte).width;
+      const mesure = contexte.measureText(police === 'cellule' || police === 'entete' ? texte.replace(/\d/g, '0') : texte).width;
       largeur = mesure * 1.04 + 2 + (police === 'exemple' ? texte.length * 0.4 : 0);
     }
     cache.set(cle, largeur);
