@@ -507,7 +507,7 @@ export function App() {
           }}
         />
       )}
-      {ecran === 'parametres' && permissions.peutGererParametres && !source.secondaire && (
+      {ecran === 'parametres' && !navigationRefusee('parametres', permissions, source.secondaire) && (
         <EcranParametres
           structure={structure}
           telephone={disposition.telephone}
@@ -540,7 +540,7 @@ export function App() {
           }
         />
       )}
-      {ecran === 'equipe' && permissions.peutGererEquipe && !source.secondaire && (
+      {ecran === 'equipe' && !navigationRefusee('equipe', permissions, source.secondaire) && (
         <EcranEquipe
           message={messageEquipe}
           onMessage={setMessageEquipe}
@@ -573,7 +573,7 @@ export function App() {
           }}
         />
       )}
-      {ecran === 'journal' && permissions.peutVoirAudit && !source.secondaire && (
+      {ecran === 'journal' && !navigationRefusee('journal', permissions, source.secondaire) && (
         <EcranJournal
           recents={() => commande.journal_recents<EntreeJournal[]>({ n: 80 })}
           verifier={() => commande.verifier_journal<Verification>()}
