@@ -15,11 +15,12 @@
 
 #include "host/wifi/json_fields.h"
 #include "host/wifi/throttle.h"
+#include "core/catalogue/regles.h"
 
 namespace domelia::wifi {
 
 inline constexpr std::uint64_t kSessionLifetimeMs = 86400000;
-inline constexpr std::uint64_t kSessionIdleMs = 300000;
+inline constexpr std::uint64_t kSessionIdleMs = regles::wifi::inactivite_appareil_ms;
 inline constexpr std::size_t kAppliedOperationsKept = 1000;
 
 struct SessionCheck {
@@ -87,7 +88,7 @@ class WifiRuntime {
   std::function<void()> on_accepted_write;
   std::deque<std::string> applied_op_uuids;
   std::string ip = "127.0.0.1";
-  std::uint16_t port = 47820;
+  std::uint16_t port = regles::wifi::port;
   std::uint64_t revision = 1;
   bool accounts_changed = false;
   bool invitations_changed = false;
