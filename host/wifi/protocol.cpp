@@ -21,7 +21,7 @@ net::Response plain(int status, std::string body) {
 }  // namespace
 
 net::Response api_error(int status, const std::string& message) {
-  return net::json_response(status, Json{{"ok", false}, {"erreur", message}});
+  return net::error_response(status, message);
 }
 
 net::HeadVerdict check_head(WifiRuntime& runtime, const net::Request& request) {
