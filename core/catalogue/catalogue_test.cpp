@@ -1,17 +1,23 @@
 #include "core/catalogue/catalogue.h"
 
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "core/catalogue/formulas.h"
+#include "core/catalogue/regles.h"
+#include "core/formation/formation.h"
+#include "core/security/credential.h"
 
 using namespace domelia::catalogue;
 using nlohmann::json;
 
 namespace {
 
+// Keep the result in a named variable before looping over one of its members: a range-for over a member
+// of the returned temporary would iterate freed memory.
 json read_vectors() {
   std::ifstream in(std::string(DOMELIA_SOURCE_DIR) + "/catalogue/vecteurs.json");
   return json::parse(in);
@@ -95,13 +101,15 @@ TEST(Catalogue, NewRecordDefaults) {
 }
 
 TEST(CatalogueVectors, NumericReading) {
-  for (const auto& v : read_vectors().at("lectureNumerique")) {
+  const json vectors = read_vectors();
+  for (const auto& v : vectors.at("lectureNumerique")) {
     EXPECT_DOUBLE_EQ(numeric_value(v.at("valeur")), v.at("attendu").get<double>()) << v.at("valeur").dump();
   }
 }
 
 TEST(CatalogueVectors, ComputedFields) {
-  for (const auto& v : read_vectors().at("calcules")) {
+  const json vectors = read_vectors();
+  for (const auto& v : vectors.at("calcules")) {
     json record = v.at("enregistrement");
     recompute(*find_module_by_id(v.at("module").get<std::string>()), record);
     for (const auto& [key, expected] : v.at("attendu").items()) {
@@ -111,7 +119,8 @@ TEST(CatalogueVectors, ComputedFields) {
 }
 
 TEST(CatalogueVectors, Indicators) {
-  for (const auto& v : read_vectors().at("indicateurs")) {
+  const json vectors = read_vectors();
+  for (const auto& v : vectors.at("indicateurs")) {
     const auto& module = *find_module_by_id(v.at("module").get<std::string>());
     auto values = evaluate_indicators(module, v.at("enregistrements").get<std::vector<json>>());
     ASSERT_EQ(values.size(), v.at("attendu").size()) << v.at("nom");
@@ -135,5 +144,18 @@ TEST(CatalogueVectors, SamplesComputeTheirFields) {
       recompute(module, record);
       EXPECT_EQ(record.at(values[i].first), values[i].second) << id << " " << i;
     }
+  }
+}
+
+// The rules file declares the patterns; the core's own checks and generators agree with them.
+TEST(SharedRules, PinRuleAndCertificateReferenceFollowTheirPatterns) {
+  const std::regex pin(std::string(domelia::regles::pin::motif));
+  for (const char* text : {"123456", "000000", "12345", "1234567", "12345a", "", " 23456", "１２３４５６"}) {
+    EXPECT_EQ(domelia::security::is_pin(text), std::regex_match(text, pin)) << text;
+  }
+  const std::regex reference(std::string(domelia::regles::certificat::motif));
+  for (const char* module : {"module1", "module5"}) {
+    const auto drawn = domelia::formation::new_certificate_reference(module);
+    EXPECT_TRUE(std::regex_match(drawn, reference)) << drawn;
   }
 }

@@ -2,6 +2,7 @@
 // needs an unlocked session; the ones that change something need the permission the role table gives.
 #include <set>
 
+#include "core/catalogue/regles.h"
 #include "core/commandes/arguments.h"
 #include "core/commandes/gate.h"
 #include "core/journal/journal.h"
@@ -62,7 +63,7 @@ std::optional<std::vector<store::RecordToSave>> new_records_argument(const json&
       return std::nullopt;
     }
     json record = data;
-    for (const char* system : {"id", "op_uuid", "version_enregistrement", "cree_le", "modifie_le"}) record.erase(system);
+    for (const auto system : regles::champs_systeme) record.erase(std::string(system));
     record["est_exemple"] = false;
     records.push_back({table, std::move(record), training});
   }

@@ -1,5 +1,6 @@
 #include "core/commandes/gate.h"
 
+#include "core/commandes/contrat.h"
 #include "core/comptes/comptes.h"
 #include "core/partage/controleur.h"
 
@@ -8,6 +9,8 @@ namespace domelia::commandes {
 using nlohmann::json;
 
 const char* const kLockedMessage = "Session verrouillée : déverrouillez l'application avec votre code PIN.";
+
+std::string unknown_command(std::string_view name) { return "Commande inconnue : " + std::string(name) + "."; }
 
 Gate::Gate(store::Store& store) : store_(store), partage_(std::make_unique<partage::Controleur>(*this)) {}
 
@@ -104,7 +107,7 @@ Result<Actor> Gate::authorise(const Requirement& requirement, const std::string&
 
 CommandResult Gate::run(const std::string& name, const json& args, const std::string& session) const {
   auto it = commands_.find(name);
-  if (it == commands_.end()) return CommandResult::failure("Commande inconnue : " + name + ".");
+  if (it == commands_.end()) return CommandResult::failure(unknown_command(name));
   const Requirement& requirement = it->second.requirement;
   try {
     SharedActor actor;
@@ -114,6 +117,8 @@ CommandResult Gate::run(const std::string& name, const json& args, const std::st
       actor = std::move(found.value);
     }
     if (!args.is_object()) return CommandResult::failure("Les arguments de la commande doivent être un objet.");
+    if (const auto* declared = contrat::declaration(name))
+      if (auto checked = contrat::check_arguments(*declared, args); !checked) return CommandResult::from_failure(checked);
     return it->second.command(Call{args, session, actor.get()});
   } catch (const store::StoreError& e) {
     // The transaction that threw has rolled back; its message is already a sentence for the user.

@@ -56,6 +56,8 @@ using Command = std::function<CommandResult(const Call&)>;
 
 // The refusal of every command that needs a session when none is open.
 extern const char* const kLockedMessage;
+// The refusal of a name that no command answers to, on the bridge as in the core.
+std::string unknown_command(std::string_view name);
 
 class Gate {
  public:

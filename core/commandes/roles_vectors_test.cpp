@@ -34,7 +34,8 @@ json permissions_json(const roles::Permissions& p) {
 }  // namespace
 
 TEST(RoleVectors, TableGivesThePermissionsAndLabels) {
-  for (const auto& c : vectors()["cas"]) {
+  const json v = vectors();
+  for (const auto& c : v["cas"]) {
     const std::string role = c["role"].is_string() ? c["role"].get<std::string>() : "";
     EXPECT_EQ(permissions_json(roles::permissions(role)), c["permissions"]) << role;
     EXPECT_EQ(roles::label(role), c["libelle"]) << role;

@@ -5,6 +5,7 @@
 #include "core/security/credential.h"
 #include "core/store/instant.h"
 #include "core/store/settings.h"
+#include "core/catalogue/regles.h"
 
 namespace domelia::comptes {
 
@@ -33,8 +34,8 @@ std::string trimmed(const std::string& text) {
 Result<json> create_owner(store::Store& store, Sessions& sessions, const std::string& identifiant_typed,
                           const std::string& pin, const json& structure) {
   const std::string identifiant = trimmed(identifiant_typed);
-  if (identifiant.empty()) return Result<json>::failure("L'identifiant Propriétaire est obligatoire.");
-  if (!security::is_pin(pin)) return Result<json>::failure("Le code PIN doit comporter exactement 6 chiffres.");
+  if (identifiant.empty()) return Result<json>::failure(std::string(regles::verrouillage::identifiant_proprietaire_obligatoire));
+  if (!security::is_pin(pin)) return Result<json>::failure(std::string(regles::verrouillage::pin_a_creer));
   if (!structure.is_object()) return Result<json>::failure("Le profil de la structure doit être un objet.");
   const std::string refused = "Un compte Propriétaire existe déjà sur cet appareil.";
   // Checked before the derivation too, so a second assistant does not cost a hash for nothing.
@@ -70,13 +71,13 @@ Result<json> create_owner(store::Store& store, Sessions& sessions, const std::st
 Result<json> unlock(store::Store& store, Sessions& sessions, const std::string& identifiant_typed,
                     const std::string& pin) {
   const std::string identifiant = trimmed(identifiant_typed);
-  if (identifiant.empty()) return Result<json>::failure("Sélectionnez ou saisissez votre identifiant.");
-  if (!security::is_pin(pin)) return Result<json>::failure("Saisissez votre code PIN personnel à 6 chiffres.");
+  if (identifiant.empty()) return Result<json>::failure(std::string(regles::verrouillage::identifiant_a_saisir));
+  if (!security::is_pin(pin)) return Result<json>::failure(std::string(regles::verrouillage::pin_a_saisir));
   auto accounts = store.read([](store::Database& db) { return read_accounts(db); });
   auto account = find_by_identifiant(accounts, identifiant);
-  if (!account) return Result<json>::failure("Identifiant introuvable sur cet appareil.");
-  if (!is_active(*account)) return Result<json>::failure("Ce compte a été révoqué par le Propriétaire.");
-  const std::string wrong = "Code PIN incorrect. Veuillez réessayer.";
+  if (!account) return Result<json>::failure(std::string(regles::verrouillage::identifiant_introuvable));
+  if (!is_active(*account)) return Result<json>::failure(std::string(regles::verrouillage::compte_revoque));
+  const std::string wrong(regles::verrouillage::pin_incorrect);
   // A stored salt that cannot be read can match no PIN.
   auto candidate = security::credential_hash(pin, text_member(*account, "sel_hex"));
   if (!candidate || !security::same_credential_hash(candidate.value, text_member(*account, "pin_hash_hex")))

@@ -44,7 +44,7 @@ std::string four_digits() {
 std::string new_certificate_reference(const std::string& module_id) {
   std::string upper = module_id;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  return "CERT-DML-" + upper + "-" + four_digits();
+  return std::string(regles::certificat::prefixe) + upper + "-" + four_digits();
 }
 
 std::vector<json> read_progress(store::Store& store, const std::string& learner) {

@@ -9,12 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/store/store.h"
+#include "core/catalogue/regles.h"
 
 namespace domelia::formation {
 
-inline constexpr int kPassMark = 14;
-inline constexpr int kPointsPerAnswer = 4;
-inline constexpr int kQuestions = 5;
+inline constexpr int kPassMark = regles::formation::seuil_reussite;
+inline constexpr int kPointsPerAnswer = regles::formation::points_par_reponse;
+inline constexpr int kQuestions = regles::formation::questions;
 
 // Every progress record of the learner, in module order.
 std::vector<nlohmann::json> read_progress(store::Store& store, const std::string& learner);

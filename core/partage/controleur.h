@@ -19,6 +19,7 @@
 #include "core/equipe/partage.h"
 #include "core/partage/hote.h"
 #include "core/result/result.h"
+#include "core/catalogue/regles.h"
 
 namespace domelia::commandes {
 class Gate;
@@ -26,7 +27,7 @@ class Gate;
 
 namespace domelia::partage {
 
-inline constexpr std::uint16_t kPortWifi = 47820;
+inline constexpr std::uint16_t kPortWifi = regles::wifi::port;
 inline constexpr std::chrono::milliseconds kPeriodeCycle{2000};
 
 extern const char* const kMessageSansHote;

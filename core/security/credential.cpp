@@ -21,7 +21,7 @@ bool same_credential_hash(std::string_view given, std::string_view stored) {
 }
 
 bool is_pin(std::string_view text) {
-  if (text.size() != 6) return false;
+  if (text.size() != static_cast<std::size_t>(regles::pin::chiffres)) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
   }

@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "core/result/result.h"
+#include "core/catalogue/regles.h"
 
 namespace domelia::security {
 
-inline constexpr unsigned kCredentialIterations = 600000;
+inline constexpr unsigned kCredentialIterations = regles::pbkdf2::iterations;
 inline constexpr std::size_t kSaltBytes = 16;
 
 // 16 random bytes as 32 lower-case hexadecimal digits.

@@ -9,10 +9,11 @@
 
 #include "core/result/result.h"
 #include "core/store/store.h"
+#include "core/catalogue/regles.h"
 
 namespace domelia::sync {
 
-inline constexpr unsigned kBackupIterations = 600000;
+inline constexpr unsigned kBackupIterations = regles::pbkdf2::iterations;
 inline constexpr std::size_t kBackupSaltBytes = 16;
 inline constexpr std::size_t kMinimumPassphrase = 6;
 

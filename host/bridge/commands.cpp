@@ -22,7 +22,7 @@ CommandResult CommandRegistry::run(const std::string& group, const std::string& 
                                    const std::string& session) const {
   if (group == "local" && core_ && core_->knows(name)) return core_->run(name, args, session);
   auto g = groups_.find(group);
-  if (g == groups_.end() || !g->second.count(name)) return CommandResult::failure("Commande inconnue : " + name + ".");
+  if (g == groups_.end() || !g->second.count(name)) return CommandResult::failure(commandes::unknown_command(name));
   if (auto guard = guards_.find(group + "/" + name); guard != guards_.end()) {
     if (!core_) return CommandResult::failure(commandes::kLockedMessage);
     auto allowed = core_->authorise(guard->second, session);

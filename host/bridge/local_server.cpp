@@ -15,9 +15,7 @@ const char* const kContentSecurityPolicy =
     "connect-src 'self' http://127.0.0.1:* http://localhost:*";
 
 namespace {
-net::Response bridge_error(int status, const std::string& message) {
-  return net::json_response(status, {{"ok", false}, {"erreur", message}});
-}
+net::Response bridge_error(int status, const std::string& message) { return net::error_response(status, message); }
 }  // namespace
 
 std::variant<net::Response, LocalRouter::Command> LocalRouter::examine(const net::Request& request) const {
@@ -39,7 +37,7 @@ std::variant<net::Response, LocalRouter::Command> LocalRouter::examine(const net
     command = {"local", path.substr(11)};
   }
   if (command.group.empty() || command.name.empty() || !commands_.has(command.group, command.name)) {
-    return bridge_error(404, "Commande inconnue : " + (command.name.empty() ? path : command.name) + ".");
+    return bridge_error(404, commandes::unknown_command(command.name.empty() ? path : command.name));
   }
   return command;
 }

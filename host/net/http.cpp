@@ -254,6 +254,10 @@ Response json_response(int status, const nlohmann::json& value) {
   return r;
 }
 
+Response error_response(int status, std::string_view message) {
+  return json_response(status, {{"ok", false}, {"erreur", message}});
+}
+
 Response text_response(int status, std::string text) {
   Response r;
   r.status = status;

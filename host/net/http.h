@@ -69,6 +69,8 @@ bool allows_keep_alive(const Request& request);
 
 std::string compact_json(const nlohmann::json& value);
 Response json_response(int status, const nlohmann::json& value);
+// The one body of a refusal, on every server: {"ok": false, "erreur": <French sentence>}.
+Response error_response(int status, std::string_view message);
 Response text_response(int status, std::string text);
 // The answer's bytes; `keep_open` says the connection stays open for the next request (the loopback
 // bridge only), otherwise it announces that it closes.

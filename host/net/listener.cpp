@@ -161,9 +161,7 @@ void drain(platform::Socket& socket) {
   }
 }
 
-Response refusal(int status, const char* message) {
-  return json_response(status, {{"ok", false}, {"erreur", message}});
-}
+Response refusal(int status, const char* message) { return error_response(status, message); }
 }  // namespace
 
 std::optional<Request> read_head(platform::Socket& socket, const ReadPace& pace, std::size_t body_limit,
@@ -314,7 +312,7 @@ bool Listener::serve_one(State& state, platform::Socket& socket, const std::stri
     try {
       response = state.router(*request);
     } catch (...) {
-      response = json_response(500, {{"ok", false}, {"erreur", "Erreur interne du serveur."}});
+      response = error_response(500, "Erreur interne du serveur.");
     }
   }
   if (!socket.send_all(serialize(response, keep_open))) return false;

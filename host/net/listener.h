@@ -18,10 +18,11 @@
 
 #include "host/net/http.h"
 #include "host/platform/sockets.h"
+#include "core/catalogue/regles.h"
 
 namespace domelia::net {
 
-inline constexpr std::uint16_t kWifiDefaultPort = 47820;
+inline constexpr std::uint16_t kWifiDefaultPort = regles::wifi::port;
 inline constexpr int kPortTries = 10;
 inline constexpr std::size_t kMaxConnections = limits::kMaxConnections;
 

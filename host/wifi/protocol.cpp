@@ -23,7 +23,7 @@ net::Response plain(int status, std::string body) {
 const char* const kNotKept = "Écriture non enregistrée sur l'appareil maître (stockage indisponible) : réessayez.";
 
 net::Response api_error(int status, const std::string& message) {
-  return net::json_response(status, Json{{"ok", false}, {"erreur", message}});
+  return net::error_response(status, message);
 }
 
 net::HeadVerdict check_head(WifiRuntime& runtime, const net::Request& request) {

@@ -18,11 +18,12 @@
 #include "host/wifi/json_fields.h"
 #include "host/wifi/throttle.h"
 #include "host/wifi/write_queue.h"
+#include "core/catalogue/regles.h"
 
 namespace domelia::wifi {
 
 inline constexpr std::uint64_t kSessionLifetimeMs = 86400000;
-inline constexpr std::uint64_t kSessionIdleMs = 300000;
+inline constexpr std::uint64_t kSessionIdleMs = regles::wifi::inactivite_appareil_ms;
 inline constexpr std::size_t kAppliedOperationsKept = 1000;
 // Challenge login: a challenge is good for one login attempt within a minute; the latest ones are kept.
 inline constexpr std::uint64_t kChallengeLifetimeMs = 60000;
@@ -122,7 +123,7 @@ class WifiRuntime {
   std::deque<std::string> applied_op_uuids;
   std::map<std::string, std::uint64_t> writes_in_flight;
   std::string ip = "127.0.0.1";
-  std::uint16_t port = 47820;
+  std::uint16_t port = regles::wifi::port;
   std::uint64_t revision = 1;
   bool accounts_changed = false;
   bool invitations_changed = false;

@@ -3,7 +3,8 @@ import { IDENTITE_APPLICATION } from '../lib/identite';
 import { CATALOGUE, trouverModule } from '../core/catalogue';
 import { sourcePrincipale } from '../data/principal';
 import type { SourceDonnees } from '../data/source';
-import { invoquer, pontPresent, quandSessionPerdue } from '../lib/hote';
+import { commande } from '../data/commandes';
+import { pontPresent, quandSessionPerdue } from '../lib/hote';
 import { structureDepuis, structureParDefaut, type ProfilStructure } from '../lib/montant';
 import { lireTheme, appliquerTheme, type Theme } from '../lib/theme';
 import { appliquerAffichage, lireAffichage, type AffichageFormulaire } from '../lib/affichage';
@@ -44,13 +45,12 @@ import { useSessionSecondaire } from '../secondaire/useSessionSecondaire';
 import { useAccesSecondaire, useDetectionSecondaire } from '../secondaire/useSecondaire';
 import './shell.css';
 
-const local = <T,>(commande: string, args: Record<string, unknown> = {}) => invoquer<T>(commande, args, 'local');
 const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** Runs a core command and turns its answer or its refusal into the message of a screen. */
-async function resultat<T>(commande: Promise<T>, message: (v: T) => string): Promise<Resultat> {
+async function resultat<T>(appel: Promise<T>, message: (v: T) => string): Promise<Resultat> {
   try {
-    return { ok: true, message: message(await commande) };
+    return { ok: true, message: message(await appel) };
   } catch (e) {
     return { ok: false, message: texteErreur(e) };
   }
@@ -143,13 +143,13 @@ export function App() {
   const partageSuivi = pret && compte !== null && !verrouille && !source.secondaire && pontPresent();
   const donneesChangees = useCallback(() => {
     rafraichirCompteurs();
-    if (partageSuivi) local('tirer_partage_wifi').catch(() => undefined);
+    if (partageSuivi) commande.tirer_partage_wifi().catch(() => undefined);
   }, [rafraichirCompteurs, partageSuivi]);
   useEffect(() => {
     if (!partageSuivi) return;
     let vu: number | null = null;
     const lire = () =>
-      local<{ actif: boolean; ecritures_appareils: number }>('activite_partage_wifi').then((a) => {
+      commande.activite_partage_wifi<{ actif: boolean; ecritures_appareils: number }>().then((a) => {
         if (vu !== null && a.ecritures_appareils !== vu) {
           setEcrituresAppareils(a.ecritures_appareils);
           rafraichirCompteurs();
@@ -166,7 +166,7 @@ export function App() {
   const ouvrirSession = async (c: Compte) => {
     horlogeActivite.current = Date.now();
     try {
-      setStructure(structureDepuis(await local('lire_structure')));
+      setStructure(structureDepuis(await commande.lire_structure()));
     } catch {
       /* the defaults stand */
     }
@@ -198,7 +198,7 @@ export function App() {
     setVerrouille(true);
     fermerPanneaux();
     // The Lock screen lists the accounts as they are now.
-    local<Compte[]>('comptes_publics').then((liste) => liste?.length && setComptes(liste), () => undefined);
+    commande.comptes_publics<Compte[]>().then((liste) => liste?.length && setComptes(liste), () => undefined);
   };
   const verrouillerRef = useRef(verrouiller);
   verrouillerRef.current = verrouiller;
@@ -370,7 +370,7 @@ export function App() {
         <div class="tavrim-acces-page">
           <Assistant
             creerProprietaire={(identifiant, pin, profil) =>
-              local<SessionOuverte>('creer_proprietaire', { identifiant, pin, structure: profil })
+              commande.creer_proprietaire<SessionOuverte>({ identifiant, pin, structure: profil })
             }
             onTermine={(o) => {
               setComptes([o.compte]);
@@ -390,7 +390,7 @@ export function App() {
             key={comptes.map((c) => c.id).join()}
             comptes={comptes}
             raison={raisonVerrou}
-            deverrouiller={(identifiant, pin) => local<SessionOuverte>('deverrouiller', { identifiant, pin })}
+            deverrouiller={(identifiant, pin) => commande.deverrouiller<SessionOuverte>({ identifiant, pin })}
             onDeverrouille={ouvrir}
           />
         </div>
@@ -399,7 +399,7 @@ export function App() {
 
   const module = trouverModule(moduleSelectionne) ?? CATALOGUE[0];
   const chargerExemples = () =>
-    resultat(local<number>('charger_exemples'), (n) => {
+    resultat(commande.charger_exemples<number>(), (n) => {
       donneesChangees();
       return messageGeneres(n);
     });
@@ -507,13 +507,13 @@ export function App() {
           }}
         />
       )}
-      {ecran === 'parametres' && permissions.peutGererParametres && !source.secondaire && (
+      {ecran === 'parametres' && !navigationRefusee('parametres', permissions, source.secondaire) && (
         <EcranParametres
           structure={structure}
           telephone={disposition.telephone}
           affichage={affichage}
           enregistrerStructure={(profil, message) =>
-            resultat(local('enregistrer_structure', { structure: profil }), () => {
+            resultat(commande.enregistrer_structure({ structure: profil }), () => {
               setStructure(profil);
               donneesChangees();
               return message;
@@ -524,7 +524,7 @@ export function App() {
           }
           genererExemples={chargerExemples}
           effacerExemples={() =>
-            resultat(local<number>('effacer_exemples'), (n) => {
+            resultat(commande.effacer_exemples<number>(), (n) => {
               donneesChangees();
               return messageEffaces(n);
             })
@@ -540,7 +540,7 @@ export function App() {
           }
         />
       )}
-      {ecran === 'equipe' && permissions.peutGererEquipe && !source.secondaire && (
+      {ecran === 'equipe' && !navigationRefusee('equipe', permissions, source.secondaire) && (
         <EcranEquipe
           message={messageEquipe}
           onMessage={setMessageEquipe}
@@ -563,7 +563,7 @@ export function App() {
               return;
             }
             try {
-              const r = await local<{ message: string }>('resoudre_conflit', { table: entree.table, id: entree.id, choix });
+              const r = await commande.resoudre_conflit<{ message: string }>({ table: entree.table, id: entree.id, choix });
               setConflits((avant) => avant.slice(1));
               setMessageEquipe(r.message);
               donneesChangees();
@@ -574,10 +574,10 @@ export function App() {
           }}
         />
       )}
-      {ecran === 'journal' && permissions.peutVoirAudit && !source.secondaire && (
+      {ecran === 'journal' && !navigationRefusee('journal', permissions, source.secondaire) && (
         <EcranJournal
-          recents={() => local<EntreeJournal[]>('journal_recents', { n: 80 })}
-          verifier={() => local<Verification>('verifier_journal')}
+          recents={() => commande.journal_recents<EntreeJournal[]>({ n: 80 })}
+          verifier={() => commande.verifier_journal<Verification>()}
         />
       )}
       {ecran === 'aide' && (

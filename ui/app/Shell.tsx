@@ -7,7 +7,7 @@ import { MEDIAS } from '../lib/medias';
 import { Icone } from '../lib/icones';
 import type { Permissions } from '../security/permissions';
 import { CARTE_ECRANS, type IdEcran } from './ecrans';
-import type { Largeur } from './navigation';
+import { navigationRefusee, type Largeur } from './navigation';
 import { TitreAjuste } from './TitreAjuste';
 
 export interface ProprietesShell {
@@ -49,7 +49,8 @@ const MODULES_AUTRES = CATALOGUE.slice(3);
 export function Shell(p: ProprietesShell) {
   const descripteur = CARTE_ECRANS[p.ecran];
   const telephone = p.largeur === 'telephone';
-  const admin = !p.secondaire;
+  // The guards of catalogue/roles.json: a screen a role, or a Secondary device, may not open has no entry.
+  const ouvert = (cible: IdEcran) => !navigationRefusee(cible, p.permissions, p.secondaire);
   const entree = (libelle: string, action: () => void, icone?: string, actif = false) => (
     <button type="button" class={`tavrim-entree${actif ? ' tavrim-actif' : ''}`} onClick={action}>
       {icone && <Icone nom={icone} taille={18} />}
@@ -124,7 +125,7 @@ export function Shell(p: ProprietesShell) {
               <Icone nom={p.theme === 'clair' ? 'mode-sombre' : 'mode-clair'} taille={20} />
             </button>
           )}
-          {p.permissions.peutGererParametres && admin && (
+          {ouvert('parametres') && (
             <button
               type="button"
               class="tavrim-bouton-icone"
@@ -159,9 +160,9 @@ export function Shell(p: ProprietesShell) {
           </section>
           <section>
             <h2>Administration &amp; Outils</h2>
-            {admin && p.permissions.peutGererParametres && entree('Paramètres', () => p.onNaviguer('parametres'), 'parametres')}
-            {admin && p.permissions.peutGererEquipe && entree('Équipe & Wi-Fi', () => p.onNaviguer('equipe'), 'equipe')}
-            {admin && p.permissions.peutVoirAudit && entree('Journal SHA-256', () => p.onNaviguer('journal'), 'journal')}
+            {ouvert('parametres') && entree('Paramètres', () => p.onNaviguer('parametres'), 'parametres')}
+            {ouvert('equipe') && entree('Équipe & Wi-Fi', () => p.onNaviguer('equipe'), 'equipe')}
+            {ouvert('journal') && entree('Journal SHA-256', () => p.onNaviguer('journal'), 'journal')}
             {entree('Formation', () => p.onNaviguer('formation'), 'formation')}
             {entree('Aide interactive', () => p.onNaviguer('aide'), 'aide')}
             {entree('À propos', () => p.onNaviguer('apropos'), 'apropos')}
@@ -186,8 +187,8 @@ export function Shell(p: ProprietesShell) {
                 p.ecran === 'module' && p.moduleSelectionne === m.id,
               ),
             )}
-            {admin && p.permissions.peutGererEquipe && entree('Équipe', () => p.onNaviguer('equipe'), 'equipe', p.ecran === 'equipe')}
-            {admin && p.permissions.peutVoirAudit && entree('Audit', () => p.onNaviguer('journal'), 'journal', p.ecran === 'journal')}
+            {ouvert('equipe') && entree('Équipe', () => p.onNaviguer('equipe'), 'equipe', p.ecran === 'equipe')}
+            {ouvert('journal') && entree('Audit', () => p.onNaviguer('journal'), 'journal', p.ecran === 'journal')}
             {entree('Formation', () => p.onNaviguer('formation'), 'formation', p.ecran === 'formation')}
             {entree('Aide', () => p.onNaviguer('aide'), 'aide', p.ecran === 'aide')}
             {entree('À propos', () => p.onNaviguer('apropos'), 'apropos', p.ecran === 'apropos')}
@@ -239,9 +240,9 @@ export function Shell(p: ProprietesShell) {
           <section>
             <h2>Administration &amp; Outils</h2>
             {entree('Tableau de bord', () => p.onNaviguer('accueil', true), 'accueil')}
-            {admin && p.permissions.peutGererParametres && entree('Paramètres', () => p.onNaviguer('parametres'), 'parametres')}
-            {admin && p.permissions.peutGererEquipe && entree('Équipe & Wi-Fi', () => p.onNaviguer('equipe'), 'equipe')}
-            {admin && p.permissions.peutVoirAudit && entree('Audit SHA-256', () => p.onNaviguer('journal'), 'journal')}
+            {ouvert('parametres') && entree('Paramètres', () => p.onNaviguer('parametres'), 'parametres')}
+            {ouvert('equipe') && entree('Équipe & Wi-Fi', () => p.onNaviguer('equipe'), 'equipe')}
+            {ouvert('journal') && entree('Audit SHA-256', () => p.onNaviguer('journal'), 'journal')}
             {entree('Formation', () => p.onNaviguer('formation'), 'formation')}
             {entree('Aide', () => p.onNaviguer('aide'), 'aide')}
             {entree('À propos', () => p.onNaviguer('apropos'), 'apropos')}

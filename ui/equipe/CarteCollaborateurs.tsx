@@ -2,12 +2,12 @@
 // QR code), the verification of a code read out by a collaborator, and the accounts table. Every
 // decision is the core's (commands creer_collaborateur, verifier_invitation, ...); messages go to the
 // Team screen's message line.
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { clientCommandes, type Appeler } from '../data/commandes';
 import { Icone } from '../lib/icones';
 import { texteErreur } from '../lib/fichiers';
 import { libelleRole } from '../security/permissions';
 import { ouvrirWhatsApp } from '../lib/whatsapp';
-import { invoquerLocal, type Invocateur } from '../sync/echange';
 import {
   CHOIX_ROLES,
   adresseInterface,
@@ -27,7 +27,7 @@ import '../app/parametres/parametres.css';
 import './equipe.css';
 
 export interface ProprietesCarteCollaborateurs {
-  appeler?: Invocateur;
+  appeler?: Appeler;
   onMessage(texte: string): void;
   /** Changed by the screen when the accounts or the invitation may have changed elsewhere (Wi-Fi). */
   actualisation?: number;
@@ -41,7 +41,7 @@ function Pastille({ badge }: { badge: Badge }) {
 }
 
 export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
-  const appeler = p.appeler ?? invoquerLocal;
+  const commande = useMemo(() => clientCommandes(p.appeler), [p.appeler]);
   const [formulaire, setFormulaire] = useState<FormulaireCollaborateur>(() => formulaireVide(''));
   const [courante, setCourante] = useState<InvitationCourante | null>(null);
   const [qr, setQr] = useState<string>('');
@@ -53,8 +53,8 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
   const recharger = async (silencieux = false) => {
     try {
       const [liste, invitation] = await Promise.all([
-        appeler<CompteEquipe[]>('comptes_equipe', {}),
-        appeler<InvitationCourante | null>('invitation_courante', {}),
+        commande.comptes_equipe<CompteEquipe[]>(),
+        commande.invitation_courante<InvitationCourante | null>(),
       ]);
       setComptes(liste);
       setCourante(invitation);
@@ -65,7 +65,7 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
 
   // The number field starts with the dialling code of the household's country.
   useEffect(() => {
-    appeler<unknown>('lire_structure', {}).then(
+    commande.lire_structure().then(
       (s) => setFormulaire((f) => (f.telephone_whatsapp ? f : { ...f, telephone_whatsapp: prefixeWhatsApp(s) })),
       () => setFormulaire((f) => (f.telephone_whatsapp ? f : { ...f, telephone_whatsapp: prefixeWhatsApp(null) })),
     );
@@ -85,7 +85,7 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
     setQr('');
     if (!lien) return;
     let actuel = true;
-    appeler<{ svg: string; url: string }>('qr_svg', { texte: lien, taille: 200 }).then(
+    commande.qr_svg<{ svg: string; url: string }>({ texte: lien, taille: 200 }).then(
       (r) => actuel && setQr(r.url),
       (e) => actuel && p.onMessage(texteErreur(e)),
     );
@@ -95,10 +95,10 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
   }, [lien]);
 
   /** Runs one command with the card busy; its answer's message goes to the message line. */
-  const executer = async <T extends { message: string }>(commande: string, args: Record<string, unknown>, suite?: (r: T) => void) => {
+  const executer = async <T extends { message: string }>(appel: () => Promise<T>, suite?: (r: T) => void) => {
     setOccupe(true);
     try {
-      const r = await appeler<T>(commande, args);
+      const r = await appel();
       suite?.(r);
       p.onMessage(r.message);
       return true;
@@ -112,9 +112,8 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
 
   const creer = async (e: Event) => {
     e.preventDefault();
-    await executer<{ message: string; courante: InvitationCourante }>(
-      'creer_collaborateur',
-      { ...formulaire, adresse_interface: adresseInterface() },
+    await executer(
+      () => commande.creer_collaborateur<{ message: string; courante: InvitationCourante }>({ ...formulaire, adresse_interface: adresseInterface() }),
       (r) => {
         setCourante(r.courante);
         setFormulaire(apresCreation);
@@ -125,20 +124,25 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
 
   const verifier = async (e: Event) => {
     e.preventDefault();
-    await executer('verifier_invitation', { code }, () => setCode(''));
+    await executer(() => commande.verifier_invitation<{ message: string }>({ code }), () => setCode(''));
     await recharger();
   };
 
   const agir = async (action: 'inviter' | 'revoquer' | 'reactiver', compte: CompteEquipe) => {
     if (action === 'inviter') {
-      await executer<{ message: string; courante: InvitationCourante }>(
-        'reinviter_collaborateur',
-        { id: compte.id, nom_wifi: formulaire.nom_wifi, adresse_interface: adresseInterface() },
+      await executer(
+        () =>
+          commande.reinviter_collaborateur<{ message: string; courante: InvitationCourante }>({
+            id: compte.id,
+            nom_wifi: formulaire.nom_wifi,
+            adresse_interface: adresseInterface(),
+          }),
         (r) => setCourante(r.courante),
       );
       return;
     }
-    await executer(action === 'revoquer' ? 'revoquer_collaborateur' : 'reactiver_collaborateur', { id: compte.id });
+    const changer = action === 'revoquer' ? commande.revoquer_collaborateur : commande.reactiver_collaborateur;
+    await executer(() => changer<{ message: string }>({ id: compte.id }));
     await recharger();
   };
 

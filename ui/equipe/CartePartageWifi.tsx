@@ -1,9 +1,9 @@
 // The Team screen's first card: local Wi-Fi sharing, driven by the core. The state is read again every
 // 2 seconds while the card is shown, so devices appear and leave as the host sees them.
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { clientCommandes, type Appeler } from '../data/commandes';
 import { Icone } from '../lib/icones';
 import { libelleRole } from '../security/permissions';
-import type { Invocateur } from '../sync/echange';
 import './equipe.css';
 import {
   ETAT_PARTAGE_PAR_DEFAUT,
@@ -20,7 +20,7 @@ import {
 const texteErreur = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 export interface ProprietesCartePartageWifi {
-  appeler: Invocateur;
+  appeler?: Appeler;
   /** The Team screen's message line (this card's and the collaborators' messages). */
   message: string;
   onMessage(texte: string): void;
@@ -29,11 +29,12 @@ export interface ProprietesCartePartageWifi {
 export function CartePartageWifi(p: ProprietesCartePartageWifi) {
   const [etat, setEtat] = useState<EtatPartageWifi>(ETAT_PARTAGE_PAR_DEFAUT);
   const [occupe, setOccupe] = useState(false);
+  const commande = useMemo(() => clientCommandes(p.appeler), [p.appeler]);
 
   useEffect(() => {
     let vivant = true;
     const lire = () =>
-      p.appeler<EtatPartageWifi>('etat_partage_wifi', {}).then(
+      commande.etat_partage_wifi<EtatPartageWifi>().then(
         (e) => vivant && setEtat(e),
         () => undefined, // the last state stays; the next reading may succeed
       );
@@ -43,12 +44,12 @@ export function CartePartageWifi(p: ProprietesCartePartageWifi) {
       vivant = false;
       clearInterval(minuterie);
     };
-  }, [p.appeler]);
+  }, [commande]);
 
-  const agir = async (commande: string, args: Record<string, unknown>) => {
+  const agir = async (appel: () => Promise<{ etat: EtatPartageWifi; message: string }>) => {
     setOccupe(true);
     try {
-      const r = await p.appeler<{ etat: EtatPartageWifi; message: string }>(commande, args);
+      const r = await appel();
       setEtat(r.etat);
       p.onMessage(r.message);
     } catch (e) {
@@ -60,7 +61,7 @@ export function CartePartageWifi(p: ProprietesCartePartageWifi) {
   const revoquer = (s: SessionAppareil) => {
     // The row goes at once, before the next reading.
     setEtat((e) => ({ ...e, sessions: e.sessions.filter((x) => x.poignee !== s.poignee) }));
-    void agir('revoquer_appareil_wifi', { poignee: s.poignee });
+    void agir(() => commande.revoquer_appareil_wifi({ poignee: s.poignee }));
   };
 
   return (
@@ -83,7 +84,7 @@ export function CartePartageWifi(p: ProprietesCartePartageWifi) {
           data-testid="btn-toggle-wifi"
           class={`tavrim-bouton ${etat.actif ? 'tavrim-bouton-danger' : 'tavrim-bouton-primaire'}`}
           disabled={occupe}
-          onClick={() => void agir('basculer_partage_wifi', {})}
+          onClick={() => void agir(() => commande.basculer_partage_wifi())}
         >
           <Icone nom="equipe" taille={16} /> {etat.actif ? 'Arrêter le partage Wi-Fi' : 'Activer le partage Wi-Fi local'}
         </button>

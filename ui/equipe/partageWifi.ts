@@ -1,3 +1,4 @@
+import regles from '../../catalogue/regles.json';
 // What the Wi-Fi sharing card shows, from the core's state of sharing.
 export interface SessionAppareil {
   /** The device's handle: enough to revoke it, never its token. */
@@ -34,7 +35,7 @@ export const ETAT_PARTAGE_PAR_DEFAUT: EtatPartageWifi = {
   natif: false,
   actif: false,
   ip: '127.0.0.1',
-  port: 47820,
+  port: regles.wifi.port,
   url_base: '',
   revision: 0,
   sessions: [],

@@ -1,10 +1,11 @@
 // The training course's rules as the screen applies them: the five questions of a module, scoring,
 // the pass mark, the messages, and each module's standing from the stored results.
+import regles from '../../catalogue/regles.json';
 import type { DefinitionModule } from '../core/catalogue';
 
-export const SEUIL_REUSSITE = 14;
-export const POINTS_PAR_REPONSE = 4;
-export const NOMBRE_QUESTIONS = 5;
+export const SEUIL_REUSSITE = regles.formation.seuil_reussite;
+export const POINTS_PAR_REPONSE = regles.formation.points_par_reponse;
+export const NOMBRE_QUESTIONS = regles.formation.questions;
 
 export interface Question {
   id: 'q1' | 'q2' | 'q3' | 'q4' | 'q5';

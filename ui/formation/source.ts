@@ -1,7 +1,7 @@
 // Where the training screen reads and writes: the learner's results and the training records per
 // module. On the principal these are core commands; the learner is the session's account.
 import { CATALOGUE } from '../core/catalogue';
-import { invoquer } from '../lib/hote';
+import { clientCommandes, type Appeler } from '../data/commandes';
 import type { ProgressionModule } from './parcours';
 
 export interface SourceFormation {
@@ -13,15 +13,13 @@ export interface SourceFormation {
   compterEntrainement(): Promise<Record<string, number>>;
 }
 
-type Invocateur = <T>(commande: string, args: Record<string, unknown>) => Promise<T>;
-const parDefaut: Invocateur = (commande, args) => invoquer(commande, args, 'local');
-
-export function sourceFormationPrincipale(appeler: Invocateur = parDefaut): SourceFormation {
+export function sourceFormationPrincipale(appeler?: Appeler): SourceFormation {
+  const commande = clientCommandes(appeler);
   return {
-    lire: () => appeler('lire_formation', {}),
-    evaluer: (moduleId, note) => appeler('enregistrer_evaluation', { module_id: moduleId, note }),
+    lire: () => commande.lire_formation(),
+    evaluer: (moduleId, note) => commande.enregistrer_evaluation({ module_id: moduleId, note }),
     async compterEntrainement() {
-      const parTable = await appeler<Record<string, number>>('compter_enregistrements', { formation: true });
+      const parTable = await commande.compter_enregistrements<Record<string, number>>({ formation: true });
       return Object.fromEntries(CATALOGUE.map((m) => [m.id, Number(parTable?.[m.table] ?? 0)]));
     },
   };

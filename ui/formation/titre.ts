@@ -1,5 +1,6 @@
 // Certificates and diplomas: the request a title is drawn from, its texts, and its PDF page. The page
 // is built where it is rendered (the PDF writer's worker), from plain data only.
+import regles from '../../catalogue/regles.json';
 import { IDENTITE_APPLICATION, IDENTITE_EDITEUR } from '../lib/identite';
 import { SEUIL_REUSSITE, type Resultat } from './parcours';
 
@@ -39,7 +40,7 @@ export function demandeCertificat(
     note: r?.note,
     dateReussite: r?.dateReussite ?? aujourdhui,
     dateDelivrance: r?.dateDelivrance ?? aujourdhui,
-    reference: r?.reference ?? `CERT-DML-${moduleId.toUpperCase()}`,
+    reference: r?.reference ?? `${regles.certificat.prefixe}${moduleId.toUpperCase()}`,
   };
 }
 

@@ -1,6 +1,7 @@
 // The Secondary device's own database: training records of the five module tables and training
 // results, in the principal's layout. Nothing here ever travels to the Wi-Fi host, so a phone's
 // practice never mixes with the household's real records.
+import regles from '../../catalogue/regles.json';
 import { CATALOGUE, dateDuJour, trouverModule, type DefinitionModule, type Enregistrement } from '../core/catalogue';
 import type { SourceFormation } from '../formation/source';
 import { NOMBRE_QUESTIONS, POINTS_PAR_REPONSE, SEUIL_REUSSITE, type ProgressionModule } from '../formation/parcours';
@@ -107,7 +108,7 @@ export function magasinAppareil(fabrique: IDBFactory | undefined = globalThis.in
       const [a, b] = aleatoire(2);
       const valeur = (a << 8) | b;
       // Drawn again above the last whole multiple of 10 000, so every four digits are equally likely.
-      if (valeur < 60_000) return `CERT-DML-${moduleId.toUpperCase()}-${String(valeur % 10_000).padStart(4, '0')}`;
+      if (valeur < 60_000) return `${regles.certificat.prefixe}${moduleId.toUpperCase()}-${String(valeur % 10_000).padStart(4, '0')}`;
     }
   }
 

@@ -2,10 +2,11 @@
 // is not a secure context: the browser then has no crypto.subtle and no crypto.randomUUID, only
 // crypto.getRandomValues. The hash is then computed by a JavaScript PBKDF2 in a worker (in the page,
 // without blocking it, when no worker starts); both ways give the bytes the host compares.
+import regles from '../../catalogue/regles.json';
 import type { DemandeHachage, ReponseHachage } from './hachage.worker';
 import { deriverSansBloquer, hmacSha256 } from './derivation';
 
-export const ITERATIONS_IDENTIFIANT = 600_000;
+export const ITERATIONS_IDENTIFIANT = regles.pbkdf2.iterations;
 export const MESSAGE_SEL_ILLISIBLE = 'Sel du compte illisible.';
 export const MESSAGE_ITERATIONS = "Nombre d'itérations invalide.";
 export const MESSAGE_ECHEC_HACHAGE = 'Le calcul du code de connexion a échoué.';

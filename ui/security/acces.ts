@@ -1,4 +1,5 @@
 // The rules of the Set-up assistant and the Lock screen, kept apart from the screens.
+import regles from '../../catalogue/regles.json';
 import { PAYS, paysParCode, structureParDefaut, type ProfilStructure } from '../lib/montant';
 import type { Compte } from './session';
 
@@ -68,15 +69,17 @@ export function supprimerBrouillonAssistant(stockage: Pick<Storage, 'removeItem'
 
 /** Keeps the digits of what was typed, six at most. */
 export function chiffresPin(saisie: string): string {
-  return saisie.replace(/\D/g, '').slice(0, 6);
+  return saisie.replace(/\D/g, '').slice(0, regles.pin.chiffres);
 }
 
-const PIN_VALIDE = /^[0-9]{6}$/;
+const PIN_VALIDE = new RegExp(regles.pin.motif);
+/** The Lock screen's and the assistant's sentences, the core's own. */
+export const VERROUILLAGE = regles.verrouillage;
 
 /** The assistant's first error, or null when the owner may be created. */
 export function erreurAssistant(identifiant: string, pin: string): string | null {
-  if (identifiant.trim() === '') return "L'identifiant Propriétaire est obligatoire.";
-  if (!PIN_VALIDE.test(pin)) return 'Le code PIN doit comporter exactement 6 chiffres.';
+  if (identifiant.trim() === '') return VERROUILLAGE.identifiant_proprietaire_obligatoire;
+  if (!PIN_VALIDE.test(pin)) return VERROUILLAGE.pin_a_creer;
   return null;
 }
 
@@ -126,10 +129,10 @@ export function controleDeverrouillage(
   pin: string,
 ): { ok: true; compte: Compte } | { ok: false; message: string } {
   const nom = identifiant.trim().toLowerCase();
-  if (!nom) return { ok: false, message: 'Sélectionnez ou saisissez votre identifiant.' };
-  if (!PIN_VALIDE.test(pin)) return { ok: false, message: 'Saisissez votre code PIN personnel à 6 chiffres.' };
+  if (!nom) return { ok: false, message: VERROUILLAGE.identifiant_a_saisir };
+  if (!PIN_VALIDE.test(pin)) return { ok: false, message: VERROUILLAGE.pin_a_saisir };
   const compte = comptes.find((c) => c.identifiant.toLowerCase() === nom);
-  if (!compte) return { ok: false, message: 'Identifiant introuvable sur cet appareil.' };
-  if (!compte.actif) return { ok: false, message: 'Ce compte a été révoqué par le Propriétaire.' };
+  if (!compte) return { ok: false, message: VERROUILLAGE.identifiant_introuvable };
+  if (!compte.actif) return { ok: false, message: VERROUILLAGE.compte_revoque };
   return { ok: true, compte };
 }

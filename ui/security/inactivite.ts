@@ -1,9 +1,10 @@
 // Inactivity rules: on the principal installation 15 minutes without a click or a key, or 15 minutes
 // hidden in the background, lock the window; a Secondary device ends its Wi-Fi session after 5.
+import regles from '../../catalogue/regles.json';
 import { useEffect, useRef } from 'preact/hooks';
 
 export const LIMITE_INACTIVITE_MS = 900_000;
-export const LIMITE_INACTIVITE_SECONDAIRE_MS = 300_000;
+export const LIMITE_INACTIVITE_SECONDAIRE_MS = regles.wifi.inactivite_appareil_ms;
 export const PERIODE_CONTROLE_MS = 15_000;
 
 export type RaisonAutomatique = 'inactivite' | 'arriere_plan';

@@ -1,7 +1,8 @@
 // The session of this window: which account is unlocked, and the core session that proves it.
 // Both live in session storage, so a reload of the window stays unlocked and a new window asks for
 // the PIN; the core alone decides whether the session is still good.
-import { CLE_SESSION, definirSession, invoquer } from '../lib/hote';
+import { clientCommandes, type Appeler } from '../data/commandes';
+import { CLE_SESSION, definirSession } from '../lib/hote';
 
 export const CLE_SESSION_UID = 'tavrim-session-uid';
 export const CLE_SESSION_ID = CLE_SESSION;
@@ -26,8 +27,6 @@ export interface SessionOuverte {
   compte: Compte;
 }
 
-export type Appeler = <T>(commande: string, args: Record<string, unknown>) => Promise<T>;
-const parDefaut: Appeler = (commande, args) => invoquer(commande, args, 'local');
 
 function lire(cle: string): string | null {
   try {
@@ -67,8 +66,9 @@ export type Demarrage =
  * shell when this window's session is still known to the core for an active account with the stored
  * id, the Lock screen otherwise.
  */
-export async function deciderDemarrage(appeler: Appeler = parDefaut): Promise<Demarrage> {
-  const comptes = (await appeler<Compte[]>('comptes_publics', {})) ?? [];
+export async function deciderDemarrage(appeler?: Appeler): Promise<Demarrage> {
+  const commande = clientCommandes(appeler);
+  const comptes = (await commande.comptes_publics<Compte[]>()) ?? [];
   if (comptes.length === 0) {
     oublierSession();
     return { face: 'assistant' };
@@ -78,7 +78,7 @@ export async function deciderDemarrage(appeler: Appeler = parDefaut): Promise<De
   if (uid && id) {
     definirSession(id);
     try {
-      const { compte } = await appeler<{ compte: Compte }>('session_courante', {});
+      const { compte } = await commande.session_courante<{ compte: Compte }>();
       if (compte && compte.id === uid && compte.actif) return { face: 'shell', comptes, compte };
     } catch {
       /* an unknown or closed session: the PIN is asked again */
@@ -89,9 +89,9 @@ export async function deciderDemarrage(appeler: Appeler = parDefaut): Promise<De
 }
 
 /** Closes this window's session, in the core too (a copied session id then opens nothing). */
-export async function fermerSession(appeler: Appeler = parDefaut): Promise<void> {
+export async function fermerSession(appeler?: Appeler): Promise<void> {
   // The request takes the session header when it starts; the window forgets it at once.
-  const fermeture = appeler('verrouiller', {});
+  const fermeture = clientCommandes(appeler).verrouiller();
   oublierSession();
   try {
     await fermeture;

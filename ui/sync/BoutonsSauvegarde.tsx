@@ -1,28 +1,27 @@
 // The Encrypted backup's two buttons, their dialog and their message line, in one piece that a screen
 // reserved to the owner can host.
-import { useRef, useState } from 'preact/hooks';
+import { useMemo, useRef, useState } from 'preact/hooks';
+import { clientCommandes, type Appeler } from '../data/commandes';
 import { Icone } from '../lib/icones';
 import { texteErreur } from '../lib/fichiers';
 import { DialogueSauvegarde } from './DialogueSauvegarde';
 import {
   choisirFichierTexte,
   enregistrerJson,
-  invoquerLocal,
   type FichierTexte,
-  type Invocateur,
   type ResultatRestauration,
 } from './echange';
 
 export const MESSAGE_RESTAURATION_REFUSEE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
 
 export interface ProprietesBoutonsSauvegarde {
-  appeler?: Invocateur;
+  appeler?: Appeler;
   /** After a restore: the restored Structure profile (or null) and the counts to refresh. */
   onRestauree?(structure: Record<string, unknown> | null): void;
 }
 
 export function BoutonsSauvegarde(p: ProprietesBoutonsSauvegarde) {
-  const appeler = p.appeler ?? invoquerLocal;
+  const commande = useMemo(() => clientCommandes(p.appeler), [p.appeler]);
   const champFichier = useRef<HTMLInputElement>(null);
   const [mode, setMode] = useState<'export' | 'restauration' | null>(null);
   const [texteFichier, setTexteFichier] = useState('');
@@ -31,7 +30,7 @@ export function BoutonsSauvegarde(p: ProprietesBoutonsSauvegarde) {
   const exporter = async (phrase: string): Promise<string | null> => {
     let fichier: FichierTexte;
     try {
-      fichier = await appeler<FichierTexte>('exporter_sauvegarde', { phrase });
+      fichier = await commande.exporter_sauvegarde<FichierTexte>({ phrase });
     } catch (e) {
       return texteErreur(e) || 'Échec de la sauvegarde.';
     }
@@ -46,7 +45,7 @@ export function BoutonsSauvegarde(p: ProprietesBoutonsSauvegarde) {
 
   const restaurer = async (phrase: string): Promise<string | null> => {
     try {
-      const r = await appeler<ResultatRestauration>('restaurer_sauvegarde', { contenu: texteFichier, phrase });
+      const r = await commande.restaurer_sauvegarde<ResultatRestauration>({ contenu: texteFichier, phrase });
       setMode(null);
       setTexteFichier('');
       p.onRestauree?.(r.structure);

@@ -1,6 +1,7 @@
 // The Team screen (owner only): Wi-Fi sharing first (its card holds the screen's message line, which
 // also reports resolved conflicts), then the Sync package.
-import { useRef, useState } from 'preact/hooks';
+import { useMemo, useRef, useState } from 'preact/hooks';
+import { clientCommandes, type Appeler } from '../data/commandes';
 import { CarteCollaborateurs } from '../equipe/CarteCollaborateurs';
 import { CarteConnexionRenforcee } from '../equipe/CarteConnexionRenforcee';
 import { Icone } from '../lib/icones';
@@ -10,9 +11,7 @@ import { messageExportPaquet } from './conflits';
 import {
   choisirFichierTexte,
   enregistrerJson,
-  invoquerLocal,
   type FichierTexte,
-  type Invocateur,
   type ResultatImport,
 } from './echange';
 import type { EntreeConflit } from './conflits';
@@ -20,7 +19,7 @@ import type { EntreeConflit } from './conflits';
 export const MESSAGE_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
 
 export interface ProprietesEcranEquipe {
-  appeler?: Invocateur;
+  appeler?: Appeler;
   /** The line of the Team screen, kept by the shell so that a resolution can write to it. */
   message: string;
   onMessage(texte: string): void;
@@ -29,14 +28,14 @@ export interface ProprietesEcranEquipe {
 }
 
 export function EcranEquipe(p: ProprietesEcranEquipe) {
-  const appeler = p.appeler ?? invoquerLocal;
+  const commande = useMemo(() => clientCommandes(p.appeler), [p.appeler]);
   const champFichier = useRef<HTMLInputElement>(null);
   const [occupe, setOccupe] = useState(false);
 
   const exporter = async () => {
     setOccupe(true);
     try {
-      const f = await appeler<FichierTexte & { suppressions: number }>('exporter_paquet_sync', {});
+      const f = await commande.exporter_paquet_sync<FichierTexte & { suppressions: number }>();
       p.onMessage(messageExportPaquet(f.suppressions, await enregistrerJson(f)));
     } catch (e) {
       p.onMessage(texteErreur(e));
@@ -49,7 +48,7 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
     if (contenu === null) return;
     setOccupe(true);
     try {
-      const r = await appeler<ResultatImport>('importer_paquet_sync', { contenu });
+      const r = await commande.importer_paquet_sync<ResultatImport>({ contenu });
       p.onDonneesChangees();
       p.onConflits(r.conflits);
       p.onMessage(r.message);
@@ -61,10 +60,10 @@ export function EcranEquipe(p: ProprietesEcranEquipe) {
 
   return (
     <div class="tavrim-ecran-equipe" data-testid="ecran-equipe">
-      <CartePartageWifi appeler={appeler} message={p.message} onMessage={p.onMessage} />
-      <CarteConnexionRenforcee appeler={appeler} onMessage={p.onMessage} />
+      <CartePartageWifi appeler={p.appeler} message={p.message} onMessage={p.onMessage} />
+      <CarteConnexionRenforcee appeler={p.appeler} onMessage={p.onMessage} />
       <section class="tavrim-carte tavrim-equipe">
-        <CarteCollaborateurs appeler={appeler} onMessage={p.onMessage} />
+        <CarteCollaborateurs appeler={p.appeler} onMessage={p.onMessage} />
         <h3 class="tavrim-carte-titre">Synchronisation par fichier</h3>
         <div class="tavrim-actions tavrim-actions-gauche">
           <button type="button" class="tavrim-bouton" disabled={occupe} onClick={exporter}>

@@ -1,4 +1,5 @@
 // The pending conflicts of the principal and what the conflict dialog shows of one of them.
+import regles from '../../catalogue/regles.json';
 import { CATALOGUE, type Enregistrement } from '../core/catalogue';
 import { formaterMontant } from '../lib/montant';
 import { estChampMontant } from '../workspace/champs';
@@ -12,15 +13,7 @@ export interface EntreeConflit {
 }
 
 /** Never compared nor shown. */
-export const CHAMPS_SYSTEME = new Set([
-  'id',
-  'op_uuid',
-  'cree_le',
-  'modifie_le',
-  'version_enregistrement',
-  'est_exemple',
-  'est_formation',
-]);
+export const CHAMPS_SYSTEME = new Set(regles.champs_systeme);
 
 export function titreConflits(n: number): string {
   return `Conflit de synchronisation (${n} restant${n > 1 ? 's' : ''})`;

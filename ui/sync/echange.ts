@@ -1,11 +1,7 @@
-// The exchange commands of the core and the files they hand to the File saver.
+// What the exchange commands of the core answer, and the files they hand to the File saver.
 import { base64DepuisTexte } from '../lib/base64';
 import { enregistrerFichier, type ResultatEnregistrement } from '../lib/fichiers';
-import { invoquer } from '../lib/hote';
 import type { EntreeConflit } from './conflits';
-
-export type Invocateur = <T>(commande: string, args: Record<string, unknown>) => Promise<T>;
-export const invoquerLocal: Invocateur = (commande, args) => invoquer(commande, args, 'local');
 
 export interface FichierTexte {
   nom_fichier: string;
