@@ -40,7 +40,7 @@ export function sourcePrincipale(appeler?: Appeler): SourceDonnees {
     },
     async payer(demande): Promise<ResultatOperation> {
       try {
-        await appeler('enregistrer_paiement', { ...demande });
+        await commande.enregistrer_paiement({ ...demande });
         return { ok: true };
       } catch (e) {
         return { ok: false, message: message(e) };

@@ -2,12 +2,12 @@
 // credential hashes sent as they are, which anyone on the Wi-Fi can read and send again) or only by
 // challenge. The core keeps the choice (commands connexion_renforcee, regler_connexion_renforcee)
 // and hands it to the Wi-Fi host.
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { clientCommandes, type Appeler } from '../data/commandes';
 import { texteErreur } from '../lib/fichiers';
-import { invoquerLocal, type Invocateur } from '../sync/echange';
 
 export interface ProprietesCarteConnexionRenforcee {
-  appeler?: Invocateur;
+  appeler?: Appeler;
   onMessage(texte: string): void;
 }
 
@@ -22,12 +22,12 @@ export const ETAT_DESACTIVEE =
   'elle envoie les empreintes du code PIN et du mot de passe telles quelles.';
 
 export function CarteConnexionRenforcee(p: ProprietesCarteConnexionRenforcee) {
-  const appeler = p.appeler ?? invoquerLocal;
+  const commande = useMemo(() => clientCommandes(p.appeler), [p.appeler]);
   const [active, setActive] = useState<boolean | null>(null);
   const [occupe, setOccupe] = useState(false);
 
   useEffect(() => {
-    appeler<boolean>('connexion_renforcee', {}).then(
+    commande.connexion_renforcee<boolean>({}).then(
       (v) => setActive(v === true),
       (e) => p.onMessage(texteErreur(e)),
     );
@@ -36,7 +36,7 @@ export function CarteConnexionRenforcee(p: ProprietesCarteConnexionRenforcee) {
   const regler = async (voulue: boolean) => {
     setOccupe(true);
     try {
-      const r = await appeler<{ active: boolean; message: string }>('regler_connexion_renforcee', { active: voulue });
+      const r = await commande.regler_connexion_renforcee<{ active: boolean; message: string }>({ active: voulue });
       setActive(r.active === true);
       p.onMessage(r.message);
     } catch (e) {
