@@ -493,7 +493,7 @@ TEST_F(WifiProtocol, AReplayOlderThanTheOperationWindowConflictsInsteadOfOverwri
             {"record", {{"id", "p9"}, {"nom", "Mil rouge"}}}, {"base_version", 1}};
   ASSERT_EQ(post("/api/wifi/mutate", edit, awa).status, 200);
   for (std::size_t i = 0; i <= kAppliedOperationsKept; ++i) {
-    Answer a = upsert(awa, "op-" + std::to_string(i), {{"id", "q" + std::to_string(i % 7)}});
+    Answer a = upsert(awa, "op-" + std::to_string(i), {{"id", "q" + std::to_string(i)}});
     ASSERT_EQ(a.status, 200) << i << " " << a.raw.body;
   }
   Json forced = edit;
