@@ -316,7 +316,7 @@ TEST_F(WifiRuntimeRules, AppliedOperationListKeepsTheNewestThousand) {
   const std::string token = rt->create_session(rt->comptes[0], "d");
   for (int i = 0; i < 1005; ++i) {
     Json op = i % 2 ? upsert("op-" + std::to_string(i), "p") :
-                      Json{{"op_uuid", "op-" + std::to_string(i)}, {"type", "delete"}, {"table", "menus_repas"}, {"id", "p"}};
+                      Json{{"op_uuid", "op-" + std::to_string(i)}, {"type", "delete"}, {"table", "provisions_stocks"}, {"id", "p"}};
     ASSERT_EQ(write(token, op).status, 200);
   }
   EXPECT_EQ(rt->applied_op_uuids.size(), kAppliedOperationsKept);
