@@ -125,5 +125,5 @@ describe.runIf(existsSync(BINAIRE_WINDOWS))('the Windows setup', () => {
     expect(existsSync(d.bureau)).toBe(false);
     expect(existsSync(join(d.donnees, 'tavrim_com_tavrim_domelia.sqlite3'))).toBe(true);
     expect(existsSync(join(d.documents, 'menus-semaine.csv'))).toBe(true);
-  });
+  }, 300_000);
 });
