@@ -98,7 +98,7 @@ def arreter(processus, sig=signal.SIGINT):
 
 
 def notre_fenetre(guetteur):
-    with tempfile.TemporaryDirectory() as dossier:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as dossier:
         port = port_libre()
         guetteur.guetter(port)
         debut = time.monotonic()
@@ -112,7 +112,7 @@ def notre_fenetre(guetteur):
 
 
 def mini_browser(guetteur, programme):
-    with tempfile.TemporaryDirectory() as dossier:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as dossier:
         port = port_libre()
         serveur = subprocess.Popen([DOMELIA, "--navigateur", "--donnees", os.path.join(dossier, "d"), "--port-local",
                                     str(port)], env=environnement(dossier), stdout=subprocess.PIPE, text=True)

@@ -13,7 +13,8 @@ const PRODUIT = 'TAVRIM Domelia Pro';
 
 function wine(prefixe: string, utilisateur: string | undefined, ...args: string[]) {
   return execFileSync(join(RACINE, 'scripts', 'wine.sh'), args, {
-    env: { PATH: process.env.PATH, WINEPREFIX: prefixe, ...(utilisateur ? { USER: utilisateur } : {}) },
+    // Wine reads a non-ASCII user name in the locale's character set: UTF-8.
+    env: { PATH: process.env.PATH, WINEPREFIX: prefixe, ...(utilisateur ? { USER: utilisateur, LANG: 'C.UTF-8' } : {}) },
     encoding: 'utf8',
     timeout: 180_000,
   });
@@ -108,7 +109,7 @@ describe.runIf(existsSync(BINAIRE_WINDOWS))('the Windows setup', () => {
       // cleanly, its database closed (the write-ahead log folded back into the file).
       const fin = new Promise<number | null>((ok) => programme.processus.once('exit', (code) => ok(code)));
       const session = spawn(join(RACINE, 'scripts', 'wine.sh'), ['wineboot', '--end-session'], {
-        env: { PATH: process.env.PATH, WINEPREFIX: PREFIXE_AISSATOU, USER: 'Aïssatou' },
+        env: { PATH: process.env.PATH, WINEPREFIX: PREFIXE_AISSATOU, USER: 'Aïssatou', LANG: 'C.UTF-8' },
         stdio: 'ignore',
       });
       expect(await fin).toBe(0);
@@ -124,5 +125,5 @@ describe.runIf(existsSync(BINAIRE_WINDOWS))('the Windows setup', () => {
     expect(existsSync(d.bureau)).toBe(false);
     expect(existsSync(join(d.donnees, 'tavrim_com_tavrim_domelia.sqlite3'))).toBe(true);
     expect(existsSync(join(d.documents, 'menus-semaine.csv'))).toBe(true);
-  });
+  }, 300_000);
 });

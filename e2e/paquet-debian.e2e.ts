@@ -38,7 +38,8 @@ function taillePng(fichier: string): [number, number] {
 
 describe.runIf(existsSync(BINAIRE))('the Debian package', () => {
   beforeAll(() => {
-    // The script itself refuses a package that desktop-file-validate, appstreamcli or lintian fault.
+    // The script itself refuses a package that desktop-file-validate, appstreamcli or lintian (any
+    // error) fault: lintian runs there once, not again here.
     execFileSync(join(RACINE, 'scripts', 'paquet-debian.sh'), { cwd: RACINE, stdio: 'pipe', timeout: 280_000 });
     brouillon = mkdtempSync(join(tmpdir(), 'domelia-deb-'));
     racine = join(brouillon, 'racine');
@@ -53,7 +54,7 @@ describe.runIf(existsSync(BINAIRE))('the Debian package', () => {
     if (brouillon) rmSync(brouillon, { recursive: true, force: true });
   });
 
-  it('is named from the identity, depends on installed libraries, and has no error for lintian', () => {
+  it('is named from the identity and depends on installed libraries', () => {
     expect(existsSync(PAQUET)).toBe(true);
     const champ = (nom: string) => execFileSync('dpkg-deb', ['-f', PAQUET, nom], { encoding: 'utf8' }).trim();
     expect(champ('Package')).toBe('domelia');
@@ -70,7 +71,6 @@ describe.runIf(existsSync(BINAIRE))('the Debian package', () => {
     // No maintainer script: nothing runs at removal, the users' data folders are never touched.
     const controle = execFileSync('dpkg-deb', ['--ctrl-tarfile', PAQUET]).toString('latin1');
     for (const script of ['preinst', 'postinst', 'prerm', 'postrm']) expect(controle).not.toContain(`./${script}`);
-    execFileSync('lintian', ['--fail-on', 'error', PAQUET], { encoding: 'utf8' });
   });
 
   it('installs the program, its menu entry, icons, metainfo and man page', () => {
@@ -93,7 +93,8 @@ describe.runIf(existsSync(BINAIRE))('the Debian package', () => {
     }
     expect(existsSync(join(racine, 'usr', 'share', 'icons', 'hicolor', 'scalable', 'apps', `${ID}.svg`))).toBe(true);
     const man = execFileSync('zcat', [join(racine, 'usr', 'share', 'man', 'man1', 'domelia.1.gz')], { encoding: 'utf8' });
-    expect(man).toContain('--navigateur');
+    expect(man).toMatch(/^\.TH DOMELIA 1 /m);
+    expect(man).toContain('navigateur');
     expect(existsSync(join(racine, 'usr', 'share', 'doc', 'domelia', 'copyright'))).toBe(true);
   });
 

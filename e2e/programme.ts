@@ -49,7 +49,7 @@ export async function demarrerProgramme(
         env: {
           PATH: chemin,
           WINEPREFIX: options.wine?.prefixe ?? PREFIXE_WINE,
-          ...(options.wine?.utilisateur ? { USER: options.wine.utilisateur } : {}),
+          ...(options.wine?.utilisateur ? { USER: options.wine.utilisateur, LANG: 'C.UTF-8' } : {}),
         },
         stdio: ['ignore', 'pipe', 'pipe'],
       })

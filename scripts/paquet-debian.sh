@@ -86,6 +86,6 @@ appstreamcli validate --no-net --explain "$racine_paquet/usr/share/metainfo/$paq
 mkdir -p dist
 sortie="dist/domelia_${version}_amd64.deb"
 dpkg-deb --root-owner-group -Zxz --build "$racine_paquet" "$travail/domelia.deb" >/dev/null
-lintian --fail-on error --no-tag-display-limit "$travail/domelia.deb"
+lintian --fail-on error "$travail/domelia.deb"
 mv "$travail/domelia.deb" "$sortie"
 echo "$racine/$sortie"

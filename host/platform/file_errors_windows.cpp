@@ -21,7 +21,8 @@ std::string system_error_text(int code) {
     case ERROR_USER_MAPPED_FILE: return "fichier utilisé par un autre programme";
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED: return "disque plein";
+    case 1295:  // ERROR_DISK_QUOTA_EXCEEDED, missing from mingw-w64's headers
+      return "disque plein";
     case ERROR_BAD_NETPATH:
     case ERROR_NETNAME_DELETED:
     case ERROR_DEV_NOT_EXIST: return "dossier réseau inaccessible";
