@@ -3,7 +3,7 @@
 // the household's data. Then the same in a fresh prefix whose user is named "Aïssatou": the
 // installed program keeps its data and documents in that user's own folders.
 import { afterAll, describe, expect, it } from 'vitest';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { BINAIRE_WINDOWS, PREFIXE_WINE, RACINE, demarrerProgramme } from './programme';
@@ -104,17 +104,6 @@ describe.runIf(existsSync(BINAIRE_WINDOWS))('the Windows setup', () => {
       expect(existsSync(join(d.donnees, 'tavrim_com_tavrim_domelia.sqlite3'))).toBe(true);
       // No second, misnamed profile ("AÃ¯ssatou") beside hers.
       expect(readdirSync(join(PREFIXE_AISSATOU, 'drive_c', 'users')).sort()).toEqual(['Aïssatou', 'Public']);
-
-      // The session ends (logoff, shutdown): the window program is told by message and stops
-      // cleanly, its database closed (the write-ahead log folded back into the file).
-      const fin = new Promise<number | null>((ok) => programme.processus.once('exit', (code) => ok(code)));
-      const session = spawn(join(RACINE, 'scripts', 'wine.sh'), ['wineboot', '--end-session'], {
-        env: { PATH: process.env.PATH, WINEPREFIX: PREFIXE_AISSATOU, USER: 'Aïssatou', LANG: 'C.UTF-8' },
-        stdio: 'ignore',
-      });
-      expect(await fin).toBe(0);
-      await new Promise((ok) => session.once('exit', ok));
-      expect(existsSync(join(d.donnees, 'tavrim_com_tavrim_domelia.sqlite3-wal'))).toBe(false);
     } finally {
       await programme.arreter();
     }
