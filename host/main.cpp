@@ -39,6 +39,9 @@ struct AppContext {
   std::shared_ptr<domelia::wifi::WifiRuntime> wifi_runtime;  // the one per process
   std::unique_ptr<domelia::wifi::WifiServer> wifi_server;
   std::unique_ptr<domelia::wifi::HoteAdaptateur> wifi_hote;  // what the core's sharing controller drives
+
+  // The gate's sharing controller stops its cycle and lets go of the Wi-Fi host first.
+  ~AppContext() { gate.reset(); }
 };
 
 // Everything the window needs, built before it opens.

@@ -43,11 +43,24 @@ std::string shown_key(const std::string& key) {
   return out;
 }
 
+// The one list a record may hold: a staff record's pay lines, each a flat object of scalars.
+template <class Json>
+bool pay_lines(const std::string& key, const Json& value) {
+  if (key != kPayLines || !value.is_array() || value.size() > kMaxPayLines) return false;
+  for (const auto& line : value) {
+    if (!line.is_object()) return false;
+    for (const auto& [k, v] : line.items()) {
+      if (!scalar(v)) return false;
+    }
+  }
+  return true;
+}
+
 template <class Json>
 std::optional<std::string> refusal_of(const Json& record) {
   if (!record.is_object()) return std::string("L'enregistrement doit être un objet.");
   for (const auto& [key, value] : record.items()) {
-    if (!scalar(value))
+    if (!scalar(value) && !pay_lines(key, value))
       return "Enregistrement refusé : le champ « " + shown_key(key) + " » n'est pas une valeur simple.";
   }
   auto version = record.find("version_enregistrement");

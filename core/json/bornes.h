@@ -18,6 +18,9 @@ namespace domelia::json_bounds {
 inline constexpr int kMaxDepth = 64;
 // Longest text read: the largest document the bridge accepts (a backup of a big household).
 inline constexpr std::size_t kMaxBytes = 256u * 1024u * 1024u;
+// A record is flat, but for one member: a staff record's pay lines, a list of flat objects.
+inline constexpr const char* kPayLines = "paiements";
+inline constexpr std::size_t kMaxPayLines = 1200;
 // 2^53 - 1: the largest integer a browser's Number holds exactly.
 inline constexpr std::int64_t kMaxVersion = (std::int64_t{1} << 53) - 1;
 
@@ -28,7 +31,7 @@ bool depth_within(std::string_view text, int limit = kMaxDepth);
 nlohmann::json parse(std::string_view text);
 nlohmann::ordered_json parse_ordered(std::string_view text);
 
-// Why `record` is not a flat object of scalars with a sound version, as one French sentence; nothing
+// Why `record` is not a flat object of scalars (pay lines aside) with a sound version, as one French sentence; nothing
 // when it is one. `version_enregistrement`, when present, is an integer from 0 to kMaxVersion.
 std::optional<std::string> record_refusal(const nlohmann::json& record);
 std::optional<std::string> record_refusal(const nlohmann::ordered_json& record);

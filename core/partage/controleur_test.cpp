@@ -116,9 +116,9 @@ struct Partage : ::testing::Test {
   }
 
   testkit::TempStore t;
+  HoteScripte hote;  // outlives the gate, whose controller lets go of it when destroyed
   std::unique_ptr<commandes::Gate> gate;
   std::string session;
-  HoteScripte hote;
 };
 
 }  // namespace
@@ -351,6 +351,7 @@ TEST(PartageReprise, AppliesWhatTheHostKeptWhenAttached) {
   EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m1"));
   EXPECT_TRUE(store::read_record(*t.store, "menus_repas", "m2"));
   EXPECT_EQ(hote.confirmes, (std::vector<std::uint64_t>{1, 2, 3}));
+  gate.reset();  // before the host it is attached to
 }
 
 TEST_F(Partage, RevokesADeviceByItsHandle) {

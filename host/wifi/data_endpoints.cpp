@@ -46,6 +46,8 @@ Accepted accepted(WifiRuntime& runtime, const Operation& op, Json pending, Json 
 
 Accepted refused(net::Response answer) { return {std::move(answer), 0}; }
 
+net::Response idempotent(const WifiRuntime& runtime);
+
 Accepted delete_record(WifiRuntime& runtime, const Operation& op, const Json& body) {
   const std::string id = text_of(body, "id");
   if (id.empty()) return refused(api_error(400, "Identifiant à supprimer manquant."));
@@ -88,6 +90,9 @@ Accepted upsert_record(WifiRuntime& runtime, const Operation& op, const Json& bo
     // as applied, so its base version alone decides. A write with no base (a creation) or with an
     // older one, forced or not, never overwrites a version it has not seen: "keep mine" after a
     // conflict sends the version it was shown as its base.
+    // The stored version was written by this very operation (sent again after a power cut, or after
+    // its id left the window): it is applied, nothing to do.
+    if (text_of(*stored, "op_uuid") == op.op_uuid) return refused(idempotent(runtime));
     const std::uint64_t current = integer_of(*stored, "version_enregistrement").value_or(0);
     if (base.value_or(0) < current) {
       return refused(net::json_response(409, Json{{"ok", false},

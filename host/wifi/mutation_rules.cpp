@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/catalogue/catalogue.h"
+#include "core/json/bornes.h"
 #include "host/net/http.h"
 #include "host/net/limits.h"
 
@@ -45,12 +46,7 @@ std::optional<std::string> mutation_refusal(const Json& body) {
   if (!operation_id_ok(text_of(body, "op_uuid"))) return std::string("Identifiant d'opération (op_uuid) invalide.");
   const Json* record = member(body, "record");
   if (text_of(body, "type") != "upsert" || !record || !record->is_object()) return std::nullopt;
-  for (const auto& [key, value] : record->items()) {
-    if (value.is_object() || value.is_array()) {
-      return std::string("Enregistrement refusé : le champ « " + net::sanitize_utf8(key.substr(0, 64)) +
-                         " » n'est pas une valeur simple.");
-    }
-  }
+  if (auto refusal = json_bounds::record_refusal(*record)) return refusal;
   if (net::compact_json(*record).size() > limits::kRecordBytes) {
     return std::string("Enregistrement refusé : il dépasse la taille permise.");
   }

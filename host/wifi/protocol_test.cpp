@@ -486,12 +486,15 @@ TEST_F(WifiProtocol, ARevokedAccountsSessionsEndForGood) {
 // judged by its base version, so it can no longer overwrite what was written after it.
 TEST_F(WifiProtocol, AReplayOlderThanTheOperationWindowConflictsInsteadOfOverwriting) {
   const std::string awa = login_as("awa");
-  Json creation{{"op_uuid", "op-ancienne"}, {"type", "upsert"}, {"table", "provisions"},
+  Json creation{{"op_uuid", "op-ancienne"}, {"type", "upsert"}, {"table", "provisions_stocks"},
                 {"record", {{"id", "p9"}, {"nom", "Mil"}}}};
   ASSERT_EQ(post("/api/wifi/mutate", creation, awa).status, 200);
-  Json edit{{"op_uuid", "op-modif"}, {"type", "upsert"}, {"table", "provisions"},
-            {"record", {{"id", "p9"}, {"nom", "Mil rouge"}}}, {"base_version", 1}};
+  Json edit{{"op_uuid", "op-modif"}, {"type", "upsert"}, {"table", "provisions_stocks"},
+            {"record", {{"id", "p9"}, {"nom", "Mil blanc"}}}, {"base_version", 1}};
   ASSERT_EQ(post("/api/wifi/mutate", edit, awa).status, 200);
+  Json latest{{"op_uuid", "op-derniere"}, {"type", "upsert"}, {"table", "provisions_stocks"},
+              {"record", {{"id", "p9"}, {"nom", "Mil rouge"}}}, {"base_version", 2}};
+  ASSERT_EQ(post("/api/wifi/mutate", latest, awa).status, 200);
   for (std::size_t i = 0; i <= kAppliedOperationsKept; ++i) {
     Answer a = upsert(awa, "op-" + std::to_string(i), {{"id", "q" + std::to_string(i)}});
     ASSERT_EQ(a.status, 200) << i << " " << a.raw.body;
@@ -502,8 +505,12 @@ TEST_F(WifiProtocol, AReplayOlderThanTheOperationWindowConflictsInsteadOfOverwri
     Answer replay = post("/api/wifi/mutate", old, awa);
     EXPECT_EQ(replay.status, 409) << old.dump();
     EXPECT_EQ(replay.body["current"]["nom"], "Mil rouge");
-    EXPECT_EQ(replay.body["current"]["version_enregistrement"], 2);
+    EXPECT_EQ(replay.body["current"]["version_enregistrement"], 3);
   }
+  // The operation that wrote the stored version, sent again, is known by the record itself: applied.
+  Answer same = post("/api/wifi/mutate", latest, awa);
+  EXPECT_EQ(same.status, 200);
+  EXPECT_EQ(same.body["idempotent"], true);
   // Versions past 2^53 - 1 are refused, never wrapped.
   Answer huge = upsert(awa, "op-grande", {{"id", "p9"}}, {{"base_version", 9007199254740992ull}});
   EXPECT_EQ(huge.status, 400);
