@@ -43,8 +43,10 @@ describe('signed totals of budget movements', () => {
     const m = module(id);
     expect(regleSolde(m)).toBeNull();
     const lignes = [{ id: 'a', montant_total: 100, quantite: 1, prix_unitaire: 100 }, { id: 'b', montant_total: 50 }];
-    expect(lignesPiedTelephone(colonnesTelephone(m), lignes, 'FCFA', regleSolde(m))).toEqual([
-      ['Total (2)', '', '150 FCFA'],
+    const colonnes = colonnesTelephone(m);
+    // The sum sits under the amount, the last column (Personnel shows its name under the code).
+    expect(lignesPiedTelephone(colonnes, lignes, 'FCFA', regleSolde(m))).toEqual([
+      ['Total (2)', ...Array(colonnes.length - 2).fill(''), '150 FCFA'],
     ]);
   });
 
