@@ -52,6 +52,9 @@ async function theme(page: Page, voulu: 'clair' | 'sombre') {
   if (taille.width < 640) await page.setViewportSize({ width: 1280, height: taille.height });
   await page.getByRole('button', { name: 'Changer de thème' }).first().click();
   await page.waitForFunction((t) => document.documentElement.dataset.theme === t, voulu);
+  // Buttons ease into their new background (0.12 s) while their text turns at once: read the
+  // colours once they have settled.
+  await page.waitForFunction(() => document.getAnimations().length === 0);
   if (taille.width < 640) await page.setViewportSize(taille);
 }
 

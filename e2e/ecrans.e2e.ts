@@ -22,6 +22,8 @@ const MODULES = [
 ];
 
 // A household's own records: codes longer than the samples', names that share their first words.
+// Budget and staff lists open on the current month: their lines are dated today.
+const AUJOURDHUI = new Date().toLocaleDateString('fr-FR', { day: '2-digit', month: '2-digit', year: 'numeric' });
 const FOYER: Record<string, Record<string, unknown>[]> = {
   provisions_stocks: [
     { code_article: 'ART-2026-37815', designation: 'Huile de palme rouge bidon 5 litres', categorie: 'Huiles & Condiments', unite: 'Bidon', quantite_stock: 12, seuil_alerte: 2, prix_unitaire: 12500, valeur_stock: 150000, date_achat: '30/11/2026', lieu_achat: 'Marché Total', statut: 'Disponible' },
@@ -35,10 +37,10 @@ const FOYER: Record<string, Record<string, unknown>[]> = {
     { reference_tache: 'TAC-2026-48213', date_prevue: '30/11/2026', zone_maison: 'Salon', designation: 'Balayer et serpiller le salon et la véranda', frequence: 'Quotidienne', priorite: 'Haute', responsable: 'Grâce Mabiala', quantite: 45, statut: 'En attente' },
   ],
   personnel_maison: [
-    { code_agent: 'PER-2026-10432', nom_complet: 'Jean-Baptiste Moukoko-Nzambi', poste_maison: 'Gardien', telephone: '+242 06 555 01 23', date_embauche: '01/02/2024', date_paie: '30/11/2026', horaires: 'Temps plein', quantite: 3, prix_unitaire: 1150000, montant_total: 3450000, montant_verse: 35000, reste_a_payer: 3415000, statut: 'À payer' },
+    { code_agent: 'PER-2026-10432', nom_complet: 'Jean-Baptiste Moukoko-Nzambi', poste_maison: 'Gardien', telephone: '+242 06 555 01 23', date_embauche: '01/02/2024', date_paie: AUJOURDHUI, horaires: 'Temps plein', quantite: 3, prix_unitaire: 1150000, montant_total: 3450000, montant_verse: 35000, reste_a_payer: 3415000, statut: 'À payer' },
   ],
   budget_foyer: [
-    { reference_mvt: 'CAI-2026-55120', date_mvt: '02/12/2026', type_mouvement: 'Sortie', categorie_foyer: 'Énergie', designation: 'Facture électricité E2C novembre compteur principal', mode_paiement: 'Mobile Money', montant_mvt: 1245000, statut: 'Payé' },
+    { reference_mvt: 'CAI-2026-55120', date_mvt: AUJOURDHUI, type_mouvement: 'Sortie', categorie_foyer: 'Énergie', designation: 'Facture électricité E2C novembre compteur principal', mode_paiement: 'Mobile Money', montant_mvt: 1245000, statut: 'Payé' },
   ],
 };
 

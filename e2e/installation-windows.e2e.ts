@@ -2,19 +2,22 @@
 // the Start-menu entry and the desktop shortcut, and its uninstaller removes the program but never
 // the household's data. Then the same in a fresh prefix whose user is named "Aïssatou": the
 // installed program keeps its data and documents in that user's own folders.
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { BINAIRE_WINDOWS, PREFIXE_WINE, RACINE, demarrerProgramme } from './programme';
+import { BINAIRE_WINDOWS, PREFIXE_WINE, RACINE, demarrerProgramme, ecranWine } from './programme';
 
 const DOSSIER_SORTIE = join(RACINE, 'build', 'windows');
 const PRODUIT = 'TAVRIM Domelia Pro';
 
+/** The tests' screen, so that the program started later in the same prefix has its windows. */
+let ecran = '';
+
 function wine(prefixe: string, utilisateur: string | undefined, ...args: string[]) {
   return execFileSync(join(RACINE, 'scripts', 'wine.sh'), args, {
     // Wine reads a non-ASCII user name in the locale's character set: UTF-8.
-    env: { PATH: process.env.PATH, WINEPREFIX: prefixe, ...(utilisateur ? { USER: utilisateur, LANG: 'C.UTF-8' } : {}) },
+    env: { PATH: process.env.PATH, WINEPREFIX: prefixe, DISPLAY: ecran, ...(utilisateur ? { USER: utilisateur, LANG: 'C.UTF-8' } : {}) },
     encoding: 'utf8',
     timeout: 180_000,
   });
@@ -39,6 +42,10 @@ const installation = existsSync(DOSSIER_SORTIE)
 
 describe.runIf(existsSync(BINAIRE_WINDOWS))('the Windows setup', () => {
   const PREFIXE_AISSATOU = join(RACINE, 'build', 'wine-aissatou');
+  beforeAll(async () => {
+    ecran = await ecranWine();
+    wine(PREFIXE_WINE, undefined, '--stop');
+  });
   afterAll(() => {
     wine(PREFIXE_WINE, undefined, '--stop');
     if (existsSync(PREFIXE_AISSATOU)) wine(PREFIXE_AISSATOU, 'Aïssatou', '--stop');
@@ -107,6 +114,8 @@ describe.runIf(existsSync(BINAIRE_WINDOWS))('the Windows setup', () => {
     } finally {
       await programme.arreter();
     }
+    // Stopped by the end of her Windows session, not killed.
+    expect(programme.processus.exitCode).toBe(0);
 
     wine(PREFIXE_AISSATOU, 'Aïssatou', join(d.installe, 'desinstaller.exe'), '/S');
     wine(PREFIXE_AISSATOU, 'Aïssatou', '--wait');

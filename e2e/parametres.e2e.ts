@@ -80,6 +80,8 @@ describe('settings', () => {
     expect([entree.action, entree.cible, entree.details]).toEqual(['MAJ_PARAMETRES', 'structure', 'Famille Ilunga']);
 
     await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Budget', exact: false }).first().click();
+    // The sample movement is of November: the list opens on the current month.
+    await page.locator('.tavrim-selecteur-mois').getByRole('button', { name: 'Tous', exact: true }).click();
     const ligne = page.locator('.tavrim-tableau tbody tr', { hasText: 'BUD-DML-402' });
     await ligne.waitFor();
     expect(await ligne.textContent()).toContain('45 000 CDF');

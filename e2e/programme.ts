@@ -29,6 +29,41 @@ export interface Programme {
 export const PROPRIETAIRE = { identifiant: 'proprietaire', pin: '024680' };
 
 /** Under Wine: another prefix (and its user's name), another copy of the program (an installed one). */
+/**
+ * A virtual screen for the Windows programs under Wine, one per test process. A window program hears
+ * of the end of the session through its windows, and Wine makes no window without a display (the
+ * prefix keeps the display it was first started with: stop its Wine processes before switching).
+ */
+let ecran: Promise<string> | undefined;
+export function ecranWine(): Promise<string> {
+  ecran ??= new Promise<string>((ok, echec) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    let numero = '';
+    let erreurs = '';
+    xvfb.stderr!.on('data', (d) => (erreurs += d.toString()));
+    (xvfb.stdio[3] as NodeJS.ReadableStream).on('data', (d) => {
+      numero += d.toString();
+      if (numero.endsWith('\n')) ok(`:${numero.trim()}`);
+    });
+    xvfb.on('exit', (code) => echec(new Error(`Xvfb arrêté (${code}) : ${erreurs}`)));
+    process.once('exit', () => xvfb.kill());
+  });
+  return ecran;
+}
+
+/** What every Wine command of the tests runs with: its prefix, its user, the tests' screen. */
+export async function environnementWine(prefixe: string, utilisateur?: string): Promise<NodeJS.ProcessEnv> {
+  return {
+    PATH: process.env.PATH,
+    WINEPREFIX: prefixe,
+    DISPLAY: await ecranWine(),
+    // Wine reads a non-ASCII user name in the locale's character set: UTF-8.
+    ...(utilisateur ? { USER: utilisateur, LANG: 'C.UTF-8' } : {}),
+  };
+}
+
 export interface ProgrammeWine {
   prefixe?: string;
   utilisateur?: string;
@@ -44,13 +79,11 @@ export async function demarrerProgramme(
   mkdirSync(profil, { recursive: true });
   const chemin = process.env.PATH ?? '/usr/bin:/bin';
   // Under Wine the program finds its folders as on Windows: USERPROFILE and LOCALAPPDATA of the prefix.
-  const processus = options.windows
+  const prefixe = options.wine?.prefixe ?? PREFIXE_WINE;
+  const envWine = options.windows ? await environnementWine(prefixe, options.wine?.utilisateur) : undefined;
+  const processus = envWine
     ? spawn(join(RACINE, 'scripts', 'wine.sh'), [options.wine?.binaire ?? BINAIRE_WINDOWS, '--navigateur', ...(options.args ?? [])], {
-        env: {
-          PATH: chemin,
-          WINEPREFIX: options.wine?.prefixe ?? PREFIXE_WINE,
-          ...(options.wine?.utilisateur ? { USER: options.wine.utilisateur, LANG: 'C.UTF-8' } : {}),
-        },
+        env: envWine,
         stdio: ['ignore', 'pipe', 'pipe'],
       })
     : spawn(BINAIRE, ['--navigateur', '--donnees', join(dossier, 'donnees'), ...(options.args ?? [])], {
@@ -89,7 +122,9 @@ export async function demarrerProgramme(
     async arreter() {
       if (processus.exitCode === null) {
         const fin = new Promise((ok) => processus.once('exit', ok));
-        processus.kill('SIGINT');
+        // A window program under Wine gets no Ctrl-C: it stops as the Windows session ends.
+        if (envWine) execFileSync(join(RACINE, 'scripts', 'wine.sh'), ['wineboot', '--end-session'], { env: envWine, timeout: 60_000 });
+        else processus.kill('SIGINT');
         await fin;
       }
       if (!options.dossier) rmSync(dossier, { recursive: true, force: true });

@@ -119,7 +119,9 @@ describe('a phone joins the household', () => {
     await principal.close();
 
     await alerte(page).filter({ hasText: 'Session révoquée par le Propriétaire.' }).waitFor({ timeout: 10_000 });
-    await expect(page.getByRole('heading', { name: "Rejoindre l'équipe" }).count()).resolves.toBe(1);
+    // The join screen, on its login tab: the account itself may log in again.
+    await page.getByRole('heading', { name: 'Connexion collaborateur' }).waitFor();
+    expect(await page.getByRole('tab').count()).toBe(2);
     await contexte.close();
   }, DELAI);
 

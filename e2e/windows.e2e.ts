@@ -29,6 +29,8 @@ describe.runIf(existsSync(BINAIRE_WINDOWS))('the Windows program under Wine, in 
     // The prefix is the tests' own: each run starts from a household with no data yet.
     rmSync(DONNEES, { recursive: true, force: true });
     rmSync(DOCUMENTS, { recursive: true, force: true });
+    // Wine processes left from a start without the tests' screen would keep it windowless.
+    execFileSync(join(RACINE, 'scripts', 'wine.sh'), ['--stop'], { env: { PATH: process.env.PATH, WINEPREFIX: PREFIXE_WINE } });
     programme = await demarrerProgramme({ windows: true });
     navigateur = await lancerChromium();
   });
@@ -111,9 +113,12 @@ describe.runIf(existsSync(BINAIRE_WINDOWS))('the Windows program under Wine, in 
     });
   });
 
-  it('ends on Ctrl-C through its console handler', async () => {
+  it('stops cleanly when the Windows session ends, its database closed', async () => {
     const fin = new Promise<number | null>((ok) => programme.processus.once('exit', (code) => ok(code)));
-    programme.processus.kill('SIGINT');
+    await programme.arreter();
     expect(await fin).toBe(0);
+    // Closed as the program ends on its own: SQLite folds its write-ahead log back in.
+    expect(existsSync(join(DONNEES, 'tavrim_com_tavrim_domelia.sqlite3'))).toBe(true);
+    expect(existsSync(join(DONNEES, 'tavrim_com_tavrim_domelia.sqlite3-wal'))).toBe(false);
   });
 });

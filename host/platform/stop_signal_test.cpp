@@ -1,0 +1,48 @@
+#include "host/platform/stop_signal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#endif
+
+namespace domelia::platform {
+namespace {
+
+// What a user's Ctrl-C becomes: a console event on Windows (sent to every process of the console,
+// this one included), SIGINT elsewhere.
+bool press_ctrl_c() {
+#ifdef _WIN32
+  return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+#else
+  return std::raise(SIGINT) == 0;
+#endif
+}
+
+TEST(StopSignal, CtrlCWakesTheWaitingThreadAndTheProcessGoesOnToStopItself) {
+  catch_stop_signals();
+  catch_stop_signals();  // a second call changes nothing
+  // A thread of its own, left behind if no signal comes, so that a fault fails the test instead of
+  // hanging it.
+  auto woken = std::make_shared<std::promise<void>>();
+  auto stopped = woken->get_future();
+  std::thread([woken] {
+    wait_for_stop_signal();
+    woken->set_value();
+  }).detach();
+  ASSERT_EQ(stopped.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+      << "the wait must last until a signal comes";
+  ASSERT_TRUE(press_ctrl_c());
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+      << "Ctrl-C did not reach the waiting thread";
+}
+
+}  // namespace
+}  // namespace domelia::platform
