@@ -187,9 +187,7 @@ export function EcranModule(props: ProprietesEcranModule) {
           informer={informer}
         />
       )}
-      {vue === 'liste' && (
-        <VueListe liste={liste} />
-      )}
+      {vue === 'liste' && <VueListe liste={liste} />}
       {vue === 'fiche' && fiche && (
         <VueFiche
           module={module}
