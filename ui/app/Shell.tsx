@@ -7,7 +7,8 @@ import { MEDIAS } from '../lib/medias';
 import { Icone } from '../lib/icones';
 import type { Permissions } from '../security/permissions';
 import { CARTE_ECRANS, type IdEcran } from './ecrans';
-import { navigationRefusee, type Largeur } from './navigation';
+import type { Largeur } from './navigation';
+import { ecranOuvert, entree, PanneauModules, PanneauPlus } from './Menus';
 import { TitreAjuste } from './TitreAjuste';
 
 export interface ProprietesShell {
@@ -44,25 +45,15 @@ export interface ProprietesShell {
 }
 
 const MODULES_BAS = CATALOGUE.slice(0, 3);
-const MODULES_AUTRES = CATALOGUE.slice(3);
 
 export function Shell(p: ProprietesShell) {
   const descripteur = CARTE_ECRANS[p.ecran];
   const telephone = p.largeur === 'telephone';
-  // The guards of catalogue/roles.json: a screen a role, or a Secondary device, may not open has no entry.
-  const ouvert = (cible: IdEcran) => !navigationRefusee(cible, p.permissions, p.secondaire);
-  const entree = (libelle: string, action: () => void, icone?: string, actif = false) => (
-    <button type="button" class={`tavrim-entree${actif ? ' tavrim-actif' : ''}`} onClick={action}>
-      {icone && <Icone nom={icone} taille={18} />}
-      <span>{libelle}</span>
-    </button>
-  );
+  const ouvert = ecranOuvert(p);
   // On a Secondary device the padlock ends the Wi-Fi session instead of locking.
   const verrou = p.secondaire
     ? { bouton: 'Déconnecter la session Wi-Fi', infobulle: 'Déconnexion', menu: 'Déconnexion Wi-Fi', court: 'Déconnexion Wi-Fi' }
     : { bouton: 'Verrouiller la session', infobulle: 'Verrouiller', menu: 'Verrouiller la session', court: 'Verrouiller' };
-  const entreeTheme = () =>
-    entree(p.theme === 'clair' ? 'Mode sombre' : 'Mode clair', p.onBasculerTheme, p.theme === 'clair' ? 'mode-sombre' : 'mode-clair');
   const barreInferieureVisible =
     telephone && descripteur.afficherBarreInferieure && !(p.ecran === 'module' && p.vueModule !== 'liste') && !p.clavierOuvert;
 
@@ -148,32 +139,7 @@ export function Shell(p: ProprietesShell) {
         </div>
       </header>
 
-      {p.panneauModules && (
-        <nav class="tavrim-panneau tavrim-panneau-modules" aria-label="Modules">
-          <section>
-            <h2>Navigation</h2>
-            {entree('Tableau de bord', () => p.onNaviguer('accueil', true), 'accueil')}
-          </section>
-          <section>
-            <h2>Modules métier</h2>
-            {CATALOGUE.map((m) => entree(m.nom, () => p.onOuvrirModule(m.id), m.icone))}
-          </section>
-          <section>
-            <h2>Administration &amp; Outils</h2>
-            {ouvert('parametres') && entree('Paramètres', () => p.onNaviguer('parametres'), 'parametres')}
-            {ouvert('equipe') && entree('Équipe & Wi-Fi', () => p.onNaviguer('equipe'), 'equipe')}
-            {ouvert('journal') && entree('Journal SHA-256', () => p.onNaviguer('journal'), 'journal')}
-            {entree('Formation', () => p.onNaviguer('formation'), 'formation')}
-            {entree('Aide interactive', () => p.onNaviguer('aide'), 'aide')}
-            {entree('À propos', () => p.onNaviguer('apropos'), 'apropos')}
-          </section>
-          <section>
-            <h2>Session &amp; Affichage</h2>
-            {entreeTheme()}
-            {entree(verrou.menu, p.onVerrouiller, 'cadenas')}
-          </section>
-        </nav>
-      )}
+      {p.panneauModules && <PanneauModules p={p} verrou={verrou.menu} />}
 
       <div class="tavrim-corps">
         {p.largeur !== 'telephone' && !(p.largeur === 'bureau' && p.barreRepliee) && (
@@ -231,29 +197,7 @@ export function Shell(p: ProprietesShell) {
         />
       )}
 
-      {p.panneauPlus && (
-        <nav class="tavrim-panneau tavrim-panneau-plus" aria-label="Plus">
-          <section>
-            <h2>Autres modules</h2>
-            {MODULES_AUTRES.map((m) => entree(m.nom, () => p.onOuvrirModule(m.id), m.icone))}
-          </section>
-          <section>
-            <h2>Administration &amp; Outils</h2>
-            {entree('Tableau de bord', () => p.onNaviguer('accueil', true), 'accueil')}
-            {ouvert('parametres') && entree('Paramètres', () => p.onNaviguer('parametres'), 'parametres')}
-            {ouvert('equipe') && entree('Équipe & Wi-Fi', () => p.onNaviguer('equipe'), 'equipe')}
-            {ouvert('journal') && entree('Audit SHA-256', () => p.onNaviguer('journal'), 'journal')}
-            {entree('Formation', () => p.onNaviguer('formation'), 'formation')}
-            {entree('Aide', () => p.onNaviguer('aide'), 'aide')}
-            {entree('À propos', () => p.onNaviguer('apropos'), 'apropos')}
-          </section>
-          <section>
-            <h2>Affichage &amp; Session</h2>
-            {entreeTheme()}
-            {entree(verrou.court, p.onVerrouiller, 'cadenas')}
-          </section>
-        </nav>
-      )}
+      {p.panneauPlus && <PanneauPlus p={p} verrou={verrou.court} />}
 
       {barreInferieureVisible && (
         <nav class="tavrim-barre-inferieure" aria-label="Modules principaux">

@@ -1,6 +1,7 @@
 // One pending conflict at a time, field by field, until the owner keeps one side or postpones. Nothing
 // is settled silently.
-import { useEffect, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
+import { useRetour } from '../lib/retour';
 import { Dialogue } from '../lib/Dialogue';
 import { Icone } from '../lib/icones';
 import {
@@ -26,14 +27,10 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
   const entree = p.entrees[0];
 
   // The shell's back request postpones, as "Reporter" does.
-  useEffect(() => {
-    const retour = (e: Event) => {
-      e.preventDefault();
-      p.onReporter();
-    };
-    window.addEventListener('tavrim-back-module', retour);
-    return () => window.removeEventListener('tavrim-back-module', retour);
-  }, [p.onReporter]);
+  useRetour('ecran', () => {
+    p.onReporter();
+    return true;
+  });
 
   if (!entree) return null;
   const resoudre = async (choix: 'local' | 'distant') => {

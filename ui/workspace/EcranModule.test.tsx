@@ -5,6 +5,7 @@ import type { Enregistrement } from '../core/catalogue';
 import type { ResultatSauvegarde } from '../data/source';
 import { structureParDefaut } from '../lib/montant';
 import { permissionsDuRole } from '../security/permissions';
+import { demanderRetour } from '../lib/retour';
 import type { ProprietesEcranModule } from './contexte';
 import { EcranModule } from './EcranModule';
 import { oublierEtatsListe } from './etatListe';
@@ -88,9 +89,9 @@ async function saisir(el: HTMLInputElement | HTMLSelectElement, valeur: string) 
   });
 }
 function retourModule(): boolean {
-  const demande = new Event('tavrim-back-module', { cancelable: true });
-  act(() => { window.dispatchEvent(demande); });
-  return demande.defaultPrevented;
+  let pris = false;
+  act(() => { pris = demanderRetour('ecran'); });
+  return pris;
 }
 
 describe('module list', () => {
@@ -239,9 +240,9 @@ describe('phone list', () => {
     expect(bouton('CSV')).toBeUndefined();
     await cliquer(bouton('Outils ▾'));
     expect(bouton('CSV')).toBeDefined();
-    const demande = new Event('tavrim-back-module', { cancelable: true });
-    await act(async () => { window.dispatchEvent(demande); });
-    expect(demande.defaultPrevented).toBe(true);
+    let pris = false;
+    await act(async () => { pris = demanderRetour('ecran'); });
+    expect(pris).toBe(true);
     expect(bouton('Outils ▾')).toBeDefined();
     expect(bouton('CSV')).toBeUndefined();
   });

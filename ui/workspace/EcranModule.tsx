@@ -1,270 +1,81 @@
 // The module screen: one module of the catalogue as a list, the detail of one record, or the record
-// form. Everything specific to a module comes from its definition.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+// form. Everything specific to a module comes from its definition; the list state, the open view and
+// the writes live in their hooks (useListeModule, useVueModule, useEnregistrementsModule), the
+// documents in useDocumentsModule.
+import { useState } from 'preact/hooks';
 import type { Enregistrement } from '../core/catalogue';
-import type { ResultatSauvegarde } from '../data/source';
-import { exporterCsv, importerCsv } from '../documents/echangeCsv';
 import { ouvrirWhatsApp } from '../lib/whatsapp';
-import { chargerModule } from './chargement';
+import { useEchap, useRetour } from '../lib/retour';
 import { focaliserApresEnregistrement } from './focusListe';
-import { colonnesTelephone } from './colonnesTelephone';
 import type { ProprietesEcranModule, VueModule } from './contexte';
 import { DialogueSuppression } from './DialogueSuppression';
 import { useDocumentsModule, type TypeApercu } from './documents';
 import { FeuilleActions } from './FeuilleActions';
-import type { PoigneeFormulaire } from './formulaire/contrat';
 import { FormulaireEnregistrement } from './formulaire/FormulaireEnregistrement';
 import { cleAffichage } from './formulaire/presentation';
-import { cartesIndicateurs, texteCompte } from './indicateurs';
-import { filtrerEntrees, preparerEntrees, trierEntrees, TOUS } from './liste';
-import { dernierScroll, ecrireEtatListe, lireEtatListe } from './etatListe';
-import { elementsSupprimes, libelleSelection, MESSAGES_MODULE, raison } from './messages';
+import { texteCompte } from './indicateurs';
+import { libelleSelection } from './messages';
 import { MESSAGE_WHATSAPP_FICHE, recapitulatifFiche } from './recapitulatif';
-import { useSelection } from './selection';
-import { triApresClic, type Tri } from './tri';
 import { VueFiche } from './VueFiche';
-import { VueListe } from './VueListe';
+import { VueListe, type ListeModule } from './VueListe';
 import { nomFichierPartage, VisualiseurA4Differe } from '../documents/VisualiseurA4Differe';
 import { orientationRequete } from '../documents/identiteDocument';
 import './workspace.css';
-import { SelecteurMois, useMoisListe } from './MoisListe';
+import { SelecteurMois } from './MoisListe';
 import { BilanBudget } from './budget/BilanBudget';
 import { regleSolde } from './solde';
 import { HistoriquePaie } from './paie/HistoriquePaie';
+import { useListeModule } from './useListeModule';
+import { defiler, useVueModule } from './useVueModule';
+import { useEnregistrementsModule } from './useEnregistrementsModule';
 
 export type { ProprietesEcranModule } from './contexte';
-
-interface Message {
-  texte: string;
-  erreur: boolean;
-}
-
-interface DemandeSuppression {
-  ids: string[];
-  libelle: string;
-}
 
 const TITRES_VUE: Record<Exclude<VueModule, 'liste'>, [string, string]> = {
   formulaire: ['Nouveau · ', 'Modifier · '],
   fiche: ['Fiche · ', 'Fiche · '],
 };
 
-function surImageSuivante(action: () => void) {
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(action);
-  else setTimeout(action, 0);
-}
-
-function defiler(y: number) {
-  surImageSuivante(() => window.scrollTo?.(0, y));
-}
-
 export function EcranModule(props: ProprietesEcranModule) {
   const { module, source, permissions, devise, formation, telephone } = props;
-  // Read once: this screen is remounted for each module and mode.
-  const [souvenir] = useState(() => lireEtatListe(module.id));
-  const [vue, setVue] = useState<VueModule>('liste');
-  const [enregistrements, setEnregistrements] = useState<Enregistrement[]>([]);
-  const [references, setReferences] = useState<Record<string, Enregistrement[]>>({});
-  const [chargement, setChargement] = useState(true);
-  const [recherche, setRecherche] = useState(souvenir?.recherche ?? '');
-  const [filtreStatut, setFiltreStatut] = useState(souvenir?.filtreStatut ?? TOUS);
-  const [tri, setTri] = useState<Tri>(() =>
-    souvenir ? { colonne: souvenir.triColonne, sens: souvenir.triSens } : { ...module.triDefaut },
-  );
-  const [fiche, setFiche] = useState<Enregistrement | null>(null);
-  const [enEdition, setEnEdition] = useState<Enregistrement | undefined>(undefined);
-  const [message, setMessage] = useState<Message | null>(null);
-  const [suppression, setSuppression] = useState<DemandeSuppression | null>(null);
-  const [suppressionEnCours, setSuppressionEnCours] = useState(false);
-  const [feuille, setFeuille] = useState<Enregistrement | null>(null);
+  const ouverte = useVueModule({
+    moduleId: module.id,
+    permissions,
+    memoriserPosition: () => etat.memoriserPosition(),
+    onVue: props.onVue,
+    onFormulaireModifie: props.onFormulaireModifie,
+  });
+  const { vue, fiche, feuille, message, informer } = ouverte;
+  const etat = useListeModule({
+    module, source, formation, devise,
+    ecrituresExternes: props.ecrituresExternes,
+    onCharge: (enregistrements, erreur) => {
+      if (erreur) informer(erreur, true);
+      ouverte.rafraichirFiche(enregistrements);
+    },
+    onPremierAffichage: (scrollY) => {
+      if (scrollY) defiler(scrollY);
+    },
+  });
+  const { affichees, enregistrements, mois, selection } = etat;
   const [tiroirOutils, setTiroirOutils] = useState(false);
-  const [csvEnCours, setCsvEnCours] = useState(false);
-  const poignee = useRef<PoigneeFormulaire | null>(null);
-  const numeroChargement = useRef(0);
-
-  // Derived values, each recomputed only when its own inputs change: a keystroke re-filters the
-  // already sorted list and touches nothing else.
-  const entrees = useMemo(() => preparerEntrees(enregistrements), [enregistrements]);
-  const triees = useMemo(() => trierEntrees(module, entrees, tri), [module, entrees, tri]);
-  // Budget and staff: the month shown comes before the search and the filter.
-  const mois = useMoisListe(module);
-  const duMois = useMemo(() => mois.filtrer(triees), [mois.filtrer, triees]);
-  const filtrees = useMemo(
-    () => filtrerEntrees(module, duMois, filtreStatut, recherche),
-    [module, duMois, filtreStatut, recherche],
-  );
-  const affichees = useMemo(() => filtrees.map((e) => e.enr), [filtrees]);
-  const cartes = useMemo(() => cartesIndicateurs(module, affichees, devise), [module, affichees, devise]);
-  const colonnesTel = useMemo(() => colonnesTelephone(module), [module]);
-  const selection = useSelection(affichees);
-
-  const informer = (texte: string, erreur = false) => setMessage({ texte, erreur });
   const documents = useDocumentsModule(module, props.structure, informer);
-  // The ticked records in the list's order, including those a filter hides now.
-  const selectionnees = () => triees.map((e) => e.enr).filter((enr) => selection.ids.has(String(enr.id)));
-
-  const recharger = useCallback(async () => {
-    const numero = ++numeroChargement.current;
-    const resultat = await chargerModule(source, module, formation);
-    // A slower earlier load must not overwrite a later one.
-    if (numero !== numeroChargement.current) return resultat.enregistrements;
-    setEnregistrements(resultat.enregistrements);
-    setReferences(resultat.references);
-    setChargement(false);
-    selection.garderExistants(resultat.enregistrements);
-    if (!resultat.ok && resultat.message) setMessage({ texte: resultat.message, erreur: true });
-    setFiche((ouverte) => (ouverte ? (resultat.enregistrements.find((e) => e.id === ouverte.id) ?? ouverte) : null));
-    return resultat.enregistrements;
-  }, [source, module, formation]);
-
-  useEffect(() => {
-    recharger().then(() => {
-      if (souvenir?.scrollY) defiler(souvenir.scrollY);
-    });
-  }, [recharger]);
-
-  // Device writes arrived: the list reads again, whatever view is open (a form keeps its input).
-  const ecrituresVues = useRef(props.ecrituresExternes);
-  useEffect(() => {
-    if (props.ecrituresExternes === ecrituresVues.current) return;
-    ecrituresVues.current = props.ecrituresExternes;
-    void recharger();
-  }, [props.ecrituresExternes, recharger]);
-
-  // The remembered list state follows every change of the criteria.
-  useEffect(() => {
-    ecrireEtatListe(module.id, {
-      recherche, filtreStatut, triColonne: tri.colonne, triSens: tri.sens, scrollY: dernierScroll(module.id),
-    });
-  }, [module.id, recherche, filtreStatut, tri]);
-
-  useEffect(() => props.onVue(vue), [vue]);
-
-  const memoriserPosition = () =>
-    ecrireEtatListe(module.id, {
-      recherche, filtreStatut, triColonne: tri.colonne, triSens: tri.sens, scrollY: window.scrollY || 0,
-    });
-
-  const retourListe = () => {
-    setMessage(null);
-    setVue('liste');
-    setFiche(null);
-    setEnEdition(undefined);
-    props.onFormulaireModifie(false);
-    defiler(dernierScroll(module.id));
-  };
-
-  const ouvrirFiche = (enr: Enregistrement) => {
-    if (vue === 'liste') memoriserPosition();
-    setMessage(null);
-    setFeuille(null);
-    setFiche(enr);
-    setVue('fiche');
-    window.scrollTo?.(0, 0);
-  };
-
-  const ouvrirFormulaire = (enr?: Enregistrement) => {
-    if (!permissions.peutEcrire) {
-      informer(enr ? MESSAGES_MODULE.refusModification : MESSAGES_MODULE.refusCreation, true);
-      return;
-    }
-    if (vue === 'liste') memoriserPosition();
-    setMessage(null);
-    setFeuille(null);
-    setEnEdition(enr);
-    setVue('formulaire');
-    window.scrollTo?.(0, 0);
-  };
-
-  /** "Retour", "Annuler", "Fermer", "Retour à la liste": the form asks first when it holds changes. */
-  const quitterVue = () => {
-    if (vue === 'formulaire' && poignee.current) poignee.current.quitter();
-    else retourListe();
-  };
-
-  const enregistrer = async (donnees: Enregistrement, versionBase: number): Promise<ResultatSauvegarde> => {
-    let resultat: ResultatSauvegarde;
-    try {
-      resultat = await source.enregistrer(module.table, donnees, versionBase, props.identifiant, formation);
-    } catch (e) {
-      return { ok: false, message: raison(MESSAGES_MODULE.enregistrementNonApplique, e) };
-    }
-    if (resultat.ok) {
-      await recharger();
-      props.onDonneesChangees();
-    }
-    return resultat;
-  };
-
-  const enregistrerDans = async (table: string, donnees: Enregistrement, versionBase: number) => {
-    try {
-      return await source.enregistrer(table, donnees, versionBase, props.identifiant, formation);
-    } catch (e) {
-      return { ok: false, message: raison(MESSAGES_MODULE.enregistrementNonApplique, e) };
-    }
-  };
-
-  const demanderSuppression = (ids: string[], libelle: string) => {
-    setFeuille(null);
-    if (!permissions.peutSupprimer) {
-      informer(MESSAGES_MODULE.refusSuppression, true);
-      return;
-    }
-    if (ids.length > 0) setSuppression({ ids, libelle });
-  };
-
-  const confirmerSuppression = async () => {
-    if (!suppression || suppressionEnCours) return;
-    const { ids } = suppression;
-    setSuppressionEnCours(true);
-    let ok = false;
-    let texte: string;
-    try {
-      const resultat = await source.supprimer(module.table, ids, props.identifiant, formation);
-      ok = resultat.ok;
-      texte = ok ? elementsSupprimes(ids.length) : resultat.message || MESSAGES_MODULE.suppressionNonAppliquee;
-    } catch (e) {
-      texte = raison(MESSAGES_MODULE.suppressionNonAppliquee, e);
-    }
-    setSuppressionEnCours(false);
-    setSuppression(null);
-    if (!ok) {
-      // Part of the request may have gone through (one mutation per record on a phone): show the truth.
-      await recharger();
-      informer(texte, true);
-      return;
-    }
-    selection.retirer(ids);
-    if (fiche && ids.includes(String(fiche.id))) retourListe();
-    await recharger();
+  const donneesChangees = () => {
+    void etat.recharger();
     props.onDonneesChangees();
-    informer(texte);
   };
-
-  const exporter = async () => {
-    if (csvEnCours || affichees.length === 0) return;
-    setCsvEnCours(true);
-    const compteRendu = await exporterCsv(module, affichees);
-    setCsvEnCours(false);
-    informer(compteRendu.message, !compteRendu.ok);
-  };
-
-  const importer = async (fichier: File) => {
-    if (csvEnCours) return;
-    setCsvEnCours(true);
-    informer('Import du fichier CSV en cours…');
-    const compteRendu = await importerCsv(
-      { module, source, identifiant: props.identifiant, formation, peutEcrire: permissions.peutEcrire },
-      fichier,
-    );
-    // Lines created before a failure stay: the list shows them either way.
-    if (compteRendu.crees > 0 || compteRendu.ok) {
-      await recharger();
-      props.onDonneesChangees();
-    }
-    setCsvEnCours(false);
-    informer(compteRendu.message, !compteRendu.ok);
-  };
+  const ecritures = useEnregistrementsModule({
+    module, source, formation, permissions, informer,
+    identifiant: props.identifiant,
+    recharger: etat.recharger,
+    onDonneesChangees: props.onDonneesChangees,
+    onSupprimes: (ids) => {
+      selection.retirer(ids);
+      if (fiche && ids.includes(String(fiche.id))) ouverte.retourListe();
+    },
+    fermerFeuille: () => ouverte.setFeuille(null),
+  });
+  const { suppression } = ecritures;
 
   const envoyerWhatsApp = (enr: Enregistrement) => {
     void ouvrirWhatsApp(recapitulatifFiche(enr, module, props.structure, devise)).catch(() => undefined);
@@ -273,28 +84,27 @@ export function EcranModule(props: ProprietesEcranModule) {
 
   const titreDocument = (type: TypeApercu) => (type === 'liste' ? `État — ${module.nom}${mois.suffixe}` : module.objetCentral);
   const apercu = (type: TypeApercu, enrs: Enregistrement[]) => {
-    setFeuille(null);
+    ouverte.setFeuille(null);
     documents.ouvrirApercu(type, enrs, titreDocument(type));
   };
   const imprimer = (type: TypeApercu, enrs: Enregistrement[]) => {
-    setFeuille(null);
+    ouverte.setFeuille(null);
     documents.imprimer(type, enrs, titreDocument(type));
   };
 
   // Back request from the shell: close the innermost thing that is open, else let the shell go back.
-  const retourRef = useRef<() => boolean>(() => false);
-  retourRef.current = () => {
-    if (vue === 'formulaire' && poignee.current?.retour()) return true;
+  const fermerInterieur = () => {
+    if (vue === 'formulaire' && ouverte.poignee.current?.retour()) return true;
     if (tiroirOutils) {
       setTiroirOutils(false);
       return true;
     }
     if (suppression) {
-      if (!suppressionEnCours) setSuppression(null);
+      if (!ecritures.suppressionEnCours) ecritures.annulerSuppression();
       return true;
     }
     if (feuille) {
-      setFeuille(null);
+      ouverte.setFeuille(null);
       return true;
     }
     if (documents.apercu) {
@@ -302,35 +112,36 @@ export function EcranModule(props: ProprietesEcranModule) {
       return true;
     }
     if (vue !== 'liste') {
-      quitterVue();
+      ouverte.quitterVue();
       return true;
     }
     return false;
   };
-  useEffect(() => {
-    const ecouter = (e: Event) => {
-      if (retourRef.current()) e.preventDefault();
-    };
-    // Escape leaves a form or a detail view like the back button (the form asks first when it holds
-    // changes); a dialog or the calendar that answered the key first has marked it handled.
-    const echap = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && !e.defaultPrevented && retourRef.current()) e.preventDefault();
-    };
-    window.addEventListener('tavrim-back-module', ecouter);
-    window.addEventListener('keydown', echap);
-    return () => {
-      window.removeEventListener('tavrim-back-module', ecouter);
-      window.removeEventListener('keydown', echap);
-    };
-  }, []);
+  useRetour('ecran', fermerInterieur);
+  // Escape leaves a form or a detail view like the back button (the form asks first when it holds
+  // changes); a dialog or the calendar that answered the key first has marked it handled.
+  useEchap(fermerInterieur);
 
-  const effacerFiltres = () => {
-    setRecherche('');
-    setFiltreStatut(TOUS);
-    mois.changer(null);
+  const liste: ListeModule = {
+    module, permissions, devise, telephone, etat, documents,
+    tiroirOutils,
+    onTiroirOutils: setTiroirOutils,
+    csvEnCours: ecritures.csvEnCours,
+    actions: {
+      onNouveau: () => ouverte.ouvrirFormulaire(),
+      onOuvrir: ouverte.ouvrirFiche,
+      onModifier: (enr) => ouverte.ouvrirFormulaire(enr),
+      onActions: ouverte.setFeuille,
+      onSupprimerSelection: () => ecritures.demanderSuppression([...selection.ids], libelleSelection(selection.ids.size)),
+      onApercu: () => apercu('liste', affichees),
+      onExporterSelection: () => void documents.exporterSelection(etat.selectionnees()),
+      onFicheVierge: () => void documents.ficheVierge(),
+      onExporterCsv: () => void ecritures.exporterCsv(affichees),
+      onImporterCsv: (fichier) => void ecritures.importerCsv(fichier),
+    },
   };
-
-  const titreVue = vue === 'liste' ? '' : TITRES_VUE[vue][vue === 'formulaire' && enEdition ? 1 : 0] + module.objetCentral;
+  const quitterVue = ouverte.quitterVue;
+  const titreVue = vue === 'liste' ? '' : TITRES_VUE[vue][vue === 'formulaire' && ouverte.enEdition ? 1 : 0] + module.objetCentral;
 
   return (
     <div class={`tavrim-module${telephone ? ' tavrim-module-telephone' : ''}`} data-module={module.id}>
@@ -358,13 +169,13 @@ export function EcranModule(props: ProprietesEcranModule) {
       {message && (
         <div class={`tavrim-carte-info${message.erreur ? ' tavrim-carte-info-erreur' : ''}`} role="status">
           <span>{message.texte}</span>
-          <button type="button" class="tavrim-bouton tavrim-bouton-petit" aria-label="Fermer le message" onClick={() => setMessage(null)}>
+          <button type="button" class="tavrim-bouton tavrim-bouton-petit" aria-label="Fermer le message" onClick={ouverte.effacerMessage}>
             Fermer
           </button>
         </div>
       )}
       {vue === 'liste' && mois.champ && <SelecteurMois etat={mois} />}
-      {vue === 'liste' && !chargement && regleSolde(module) && (
+      {vue === 'liste' && !etat.chargement && regleSolde(module) && (
         <BilanBudget
           enregistrements={enregistrements}
           duMois={affichees}
@@ -376,51 +187,15 @@ export function EcranModule(props: ProprietesEcranModule) {
           informer={informer}
         />
       )}
-      {vue === 'liste' && (
-        <VueListe
-          module={module}
-          permissions={permissions}
-          devise={devise}
-          telephone={telephone}
-          chargement={chargement}
-          total={enregistrements.length}
-          enregistrements={enregistrements}
-          affichees={affichees}
-          cartes={cartes}
-          colonnesTelephone={colonnesTel}
-          recherche={recherche}
-          filtreStatut={filtreStatut}
-          tri={tri}
-          selection={selection}
-          onRecherche={setRecherche}
-          onFiltre={setFiltreStatut}
-          onEffacerFiltres={effacerFiltres}
-          onTrier={(colonne) => setTri((avant) => triApresClic(avant, colonne))}
-          onNouveau={() => ouvrirFormulaire()}
-          onOuvrir={ouvrirFiche}
-          onModifier={(enr) => ouvrirFormulaire(enr)}
-          onActions={setFeuille}
-          onSupprimerSelection={() => demanderSuppression([...selection.ids], libelleSelection(selection.ids.size))}
-          documents={documents}
-          onApercu={() => apercu('liste', affichees)}
-          documentEnCours={documents.enCours}
-          onExporterSelection={() => void documents.exporterSelection(selectionnees())}
-          onFicheVierge={() => void documents.ficheVierge()}
-          tiroirOutils={tiroirOutils}
-          csvEnCours={csvEnCours}
-          onTiroirOutils={setTiroirOutils}
-          onExporterCsv={() => void exporter()}
-          onImporterCsv={(fichier) => void importer(fichier)}
-        />
-      )}
+      {vue === 'liste' && <VueListe liste={liste} />}
       {vue === 'fiche' && fiche && (
         <VueFiche
           module={module}
           enr={fiche}
           devise={devise}
           permissions={permissions}
-          onSupprimer={() => demanderSuppression([String(fiche.id)], `cette fiche (${module.objetCentral})`)}
-          onModifier={() => ouvrirFormulaire(fiche)}
+          onSupprimer={() => ecritures.demanderSuppression([String(fiche.id)], `cette fiche (${module.objetCentral})`)}
+          onModifier={() => ouverte.ouvrirFormulaire(fiche)}
           onWhatsApp={() => envoyerWhatsApp(fiche)}
           orientation={documents.orientationFiche}
           onOrientation={documents.changerOrientationFiche}
@@ -441,48 +216,42 @@ export function EcranModule(props: ProprietesEcranModule) {
           devise={devise}
           structure={props.structure}
           informer={informer}
-          onPaye={() => {
-            void recharger();
-            props.onDonneesChangees();
-          }}
+          onPaye={donneesChangees}
         />
       )}
       {vue === 'formulaire' && (
         <FormulaireEnregistrement
           module={module}
-          enregistrement={enEdition}
+          enregistrement={ouverte.enEdition}
           source={source}
           permissions={permissions}
           devise={devise}
           formation={formation}
           telephone={telephone}
-          references={references}
+          references={etat.references}
           identifiant={props.identifiant}
-          enregistrer={enregistrer}
-          enregistrerDans={enregistrerDans}
+          enregistrer={ecritures.enregistrer}
+          enregistrerDans={ecritures.enregistrerDans}
           onModifie={(modifie) => props.onFormulaireModifie(modifie)}
           onEnregistre={(enr, texte) => {
-            retourListe();
+            ouverte.retourListe();
             informer(texte);
             focaliserApresEnregistrement(String(enr.id ?? ''));
           }}
-          onQuitter={retourListe}
+          onQuitter={ouverte.retourListe}
           onDemarrerFormation={props.onDemarrerFormation}
-          onDonneesChangees={() => {
-            void recharger();
-            props.onDonneesChangees();
-          }}
-          poignee={poignee}
+          onDonneesChangees={donneesChangees}
+          poignee={ouverte.poignee}
         />
       )}
       {feuille && (
         <FeuilleActions
           enr={feuille}
           permissions={permissions}
-          onFermer={() => setFeuille(null)}
-          onOuvrir={() => ouvrirFiche(feuille)}
-          onModifier={() => ouvrirFormulaire(feuille)}
-          onSupprimer={() => demanderSuppression([String(feuille.id)], cleAffichage(feuille))}
+          onFermer={() => ouverte.setFeuille(null)}
+          onOuvrir={() => ouverte.ouvrirFiche(feuille)}
+          onModifier={() => ouverte.ouvrirFormulaire(feuille)}
+          onSupprimer={() => ecritures.demanderSuppression([String(feuille.id)], cleAffichage(feuille))}
           onApercu={() => apercu('fiche', [feuille])}
           onImprimer={() => imprimer('fiche', [feuille])}
         />
@@ -510,9 +279,9 @@ export function EcranModule(props: ProprietesEcranModule) {
       {suppression && (
         <DialogueSuppression
           libelle={suppression.libelle}
-          enCours={suppressionEnCours}
-          onAnnuler={() => setSuppression(null)}
-          onConfirmer={confirmerSuppression}
+          enCours={ecritures.suppressionEnCours}
+          onAnnuler={ecritures.annulerSuppression}
+          onConfirmer={ecritures.confirmerSuppression}
         />
       )}
     </div>

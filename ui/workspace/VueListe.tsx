@@ -3,15 +3,12 @@ import type { DefinitionModule, Enregistrement } from '../core/catalogue';
 import { Icone } from '../lib/icones';
 import type { Permissions } from '../security/permissions';
 import { champStatut } from './champs';
-import type { ColonneTelephone } from './colonnesTelephone';
-import type { CarteIndicateur } from './indicateurs';
 import { TOUS } from './liste';
 import { aucunElement, MESSAGES_MODULE } from './messages';
-import type { SelectionListe } from './selection';
 import { TableBureau } from './TableBureau';
 import { OutilsListe } from './OutilsListe';
 import { TableTelephone } from './TableTelephone';
-import type { Tri } from './tri';
+import type { EtatListeModule } from './useListeModule';
 import { BarreAlignement, type CibleAlignement, type Portee } from './BarreAlignement';
 import { SelecteurOrientation } from '../documents/SelecteurOrientation';
 import { nombrePersonnalisations } from '../documents/preferences';
@@ -19,47 +16,40 @@ import type { DocumentsModule } from './documents';
 import { useState } from 'preact/hooks';
 import { regleSolde } from './solde';
 
-export interface ProprietesVueListe {
-  module: DefinitionModule;
-  permissions: Permissions;
-  devise: string;
-  telephone: boolean;
-  chargement: boolean;
-  total: number;
-  /** Every loaded record, for the column widths. */
-  enregistrements: Enregistrement[];
-  affichees: Enregistrement[];
-  cartes: CarteIndicateur[];
-  colonnesTelephone: ColonneTelephone[];
-  recherche: string;
-  filtreStatut: string;
-  tri: Tri;
-  selection: SelectionListe;
-  onRecherche(texte: string): void;
-  onFiltre(statut: string): void;
-  onEffacerFiltres(): void;
-  onTrier(colonne: string): void;
+/** What the list does with a record or with the ticked ones; the module screen decides how. */
+export interface ActionsListe {
   onNouveau(): void;
   onOuvrir(enr: Enregistrement): void;
   onModifier(enr: Enregistrement): void;
+  /** The phone's action sheet of a row. */
   onActions(enr: Enregistrement): void;
   onSupprimerSelection(): void;
-  documents: DocumentsModule;
-  /** A PDF is being produced. */
-  documentEnCours: boolean;
   onExporterSelection(): void;
   onFicheVierge(): void;
   /** "Aperçu": the displayed list as a document in the A4 viewer. */
   onApercu(): void;
-  tiroirOutils: boolean;
-  csvEnCours: boolean;
-  onTiroirOutils(ouvert: boolean): void;
   onExporterCsv(): void;
   onImporterCsv(fichier: File): void;
 }
 
-export function VueListe(props: ProprietesVueListe) {
-  const { module, permissions, affichees, selection, documents } = props;
+/** The one object the list view is drawn from. */
+export interface ListeModule {
+  module: DefinitionModule;
+  permissions: Permissions;
+  devise: string;
+  telephone: boolean;
+  etat: EtatListeModule;
+  documents: DocumentsModule;
+  /** The phone's tools drawer. */
+  tiroirOutils: boolean;
+  onTiroirOutils(ouvert: boolean): void;
+  csvEnCours: boolean;
+  actions: ActionsListe;
+}
+
+export function VueListe({ liste }: { liste: ListeModule }) {
+  const { module, permissions, etat, documents, actions } = liste;
+  const { affichees, selection } = etat;
   const statut = champStatut(module);
   const [modeAlignement, setModeAlignement] = useState(false);
   const [cible, setCible] = useState<CibleAlignement | null>(null);
@@ -67,7 +57,7 @@ export function VueListe(props: ProprietesVueListe) {
   const compte = nombrePersonnalisations(documents.disposition);
   // Opening a tool closes the phone drawer.
   const outil = (action: () => void) => () => {
-    props.onTiroirOutils(false);
+    liste.onTiroirOutils(false);
     action();
   };
   const basculerAlignement = () => {
@@ -94,15 +84,15 @@ export function VueListe(props: ProprietesVueListe) {
       >
         {compte > 0 ? `Alignement (${compte})` : 'Alignement'}
       </button>
-      <button type="button" class="tavrim-bouton" disabled={affichees.length === 0} onClick={outil(props.onApercu)}>
+      <button type="button" class="tavrim-bouton" disabled={affichees.length === 0} onClick={outil(actions.onApercu)}>
         Aperçu
       </button>
       <button
         type="button"
         class="tavrim-bouton"
         title="Fiche de saisie papier à remplir hors de l'ordinateur (PDF A4)"
-        disabled={props.documentEnCours}
-        onClick={outil(props.onFicheVierge)}
+        disabled={documents.enCours}
+        onClick={outil(actions.onFicheVierge)}
       >
         Fiche vierge
       </button>
@@ -110,9 +100,9 @@ export function VueListe(props: ProprietesVueListe) {
   );
   return (
     <>
-      {props.cartes.length > 0 && (
+      {etat.cartes.length > 0 && (
         <div class="tavrim-indicateurs">
-          {props.cartes.map((c) => (
+          {etat.cartes.map((c) => (
             <div key={c.libelle} class="tavrim-carte tavrim-indicateur">
               <div class="tavrim-indicateur-libelle">{c.libelle}</div>
               <div class="tavrim-indicateur-valeur">{c.texte}</div>
@@ -128,16 +118,16 @@ export function VueListe(props: ProprietesVueListe) {
             class="tavrim-saisie"
             placeholder="Rechercher…"
             aria-label={`Rechercher dans ${module.nom}`}
-            value={props.recherche}
-            onInput={(e) => props.onRecherche((e.currentTarget as HTMLInputElement).value)}
+            value={etat.recherche}
+            onInput={(e) => etat.onRecherche((e.currentTarget as HTMLInputElement).value)}
           />
         </div>
         {statut && (
           <select
             class="tavrim-saisie tavrim-filtre-statut"
             aria-label={statut.libelle}
-            value={props.filtreStatut}
-            onChange={(e) => props.onFiltre((e.currentTarget as HTMLSelectElement).value)}
+            value={etat.filtreStatut}
+            onChange={(e) => etat.onFiltre((e.currentTarget as HTMLSelectElement).value)}
           >
             <option value={TOUS}>Tous</option>
             {(statut.options ?? []).map((o) => <option key={o} value={o}>{o}</option>)}
@@ -149,7 +139,7 @@ export function VueListe(props: ProprietesVueListe) {
             class="tavrim-bouton tavrim-bouton-primaire tavrim-bouton-ajouter"
             aria-label={`Ajouter ${module.objetCentral}`}
             title={`Ajouter ${module.objetCentral}`}
-            onClick={props.onNouveau}
+            onClick={actions.onNouveau}
           >
             +
           </button>
@@ -158,12 +148,12 @@ export function VueListe(props: ProprietesVueListe) {
       <OutilsListe
         peutEcrire={permissions.peutEcrire}
         nombreAffiche={affichees.length}
-        telephone={props.telephone}
-        tiroirOuvert={props.tiroirOutils}
-        enCours={props.csvEnCours}
-        onTiroir={props.onTiroirOutils}
-        onExporter={props.onExporterCsv}
-        onImporter={props.onImporterCsv}
+        telephone={liste.telephone}
+        tiroirOuvert={liste.tiroirOutils}
+        enCours={liste.csvEnCours}
+        onTiroir={liste.onTiroirOutils}
+        onExporter={actions.onExporterCsv}
+        onImporter={actions.onImporterCsv}
       >
         {outils}
       </OutilsListe>
@@ -181,60 +171,60 @@ export function VueListe(props: ProprietesVueListe) {
       )}
       {selection.ids.size > 0 && (
         <div class="tavrim-barre-selection">
-          <button type="button" class="tavrim-bouton" disabled={props.documentEnCours} onClick={props.onExporterSelection}>
+          <button type="button" class="tavrim-bouton" disabled={documents.enCours} onClick={actions.onExporterSelection}>
             Exporter PDF sélection
           </button>
           {permissions.peutSupprimer && (
-            <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={props.onSupprimerSelection}>
+            <button type="button" class="tavrim-bouton tavrim-bouton-danger" onClick={actions.onSupprimerSelection}>
               {`Supprimer (${selection.ids.size})`}
             </button>
           )}
         </div>
       )}
-      {props.chargement ? (
+      {etat.chargement ? (
         <div class="tavrim-carte tavrim-etat-liste">{MESSAGES_MODULE.chargement}</div>
-      ) : props.total === 0 ? (
+      ) : etat.enregistrements.length === 0 ? (
         <div class="tavrim-carte tavrim-etat-liste">
           <p>{aucunElement(module.nom)}</p>
           {permissions.peutEcrire && (
-            <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={props.onNouveau}>Créer le premier élément</button>
+            <button type="button" class="tavrim-bouton tavrim-bouton-primaire" onClick={actions.onNouveau}>Créer le premier élément</button>
           )}
         </div>
       ) : affichees.length === 0 ? (
         <div class="tavrim-carte tavrim-etat-liste">
           <p>{MESSAGES_MODULE.aucunResultat}</p>
-          <button type="button" class="tavrim-bouton" onClick={props.onEffacerFiltres}>Effacer les filtres</button>
+          <button type="button" class="tavrim-bouton" onClick={etat.onEffacerFiltres}>Effacer les filtres</button>
         </div>
-      ) : props.telephone && !modeAlignement ? (
+      ) : liste.telephone && !modeAlignement ? (
         <TableTelephone
-          colonnes={props.colonnesTelephone}
+          colonnes={etat.colonnesTelephone}
           lignes={affichees}
-          enregistrements={props.enregistrements}
-          tri={props.tri}
-          devise={props.devise}
+          enregistrements={etat.enregistrements}
+          tri={etat.tri}
+          devise={liste.devise}
           selection={selection}
-          onTrier={props.onTrier}
-          onOuvrir={props.onOuvrir}
-          onActions={props.onActions}
+          onTrier={etat.onTrier}
+          onOuvrir={actions.onOuvrir}
+          onActions={actions.onActions}
           solde={regleSolde(module)}
         />
       ) : (
         <TableBureau
           module={module}
           lignes={affichees}
-          enregistrements={props.enregistrements}
-          tri={props.tri}
-          devise={props.devise}
+          enregistrements={etat.enregistrements}
+          tri={etat.tri}
+          devise={liste.devise}
           peutEcrire={permissions.peutEcrire}
           selection={selection}
-          onTrier={props.onTrier}
-          onOuvrir={props.onOuvrir}
-          onModifier={props.onModifier}
+          onTrier={etat.onTrier}
+          onOuvrir={actions.onOuvrir}
+          onModifier={actions.onModifier}
           disposition={documents.disposition}
           modeAlignement={modeAlignement}
           cible={cible}
           onCibler={cibler}
-          defilant={props.telephone}
+          defilant={liste.telephone}
         />
       )}
     </>

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ChampDate, calendrierOuvert } from './ChampDate';
 import { ChampNombre } from './ChampNombre';
 import { dateDuJour } from './date';
+import { demanderRetour } from '../../lib/retour';
 
 let racine: HTMLElement;
 beforeEach(() => {
@@ -108,7 +109,7 @@ describe('date input', () => {
     act(() => { boite().dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })); });
     expect(calendrierOuvert()).toBe(false);
     ouvrirCalendrier();
-    act(() => { window.dispatchEvent(new Event('tavrim-back-cal')); });
+    act(() => { demanderRetour('saisie'); });
     expect(calendrierOuvert()).toBe(false);
     ouvrirCalendrier();
     act(() => { document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })); });

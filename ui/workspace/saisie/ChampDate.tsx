@@ -9,6 +9,7 @@ import {
   MESSAGE_DATE_OBLIGATOIRE, composerDate, dateDuJour, isoVersDate, masquerDate, verifierDate, verifierPendantSaisie,
 } from './date';
 import { usePiegeFocus } from '../../lib/Dialogue';
+import { useRetour } from '../../lib/retour';
 import './saisie.css';
 
 export { calendrierOuvert } from './calendrier';
@@ -70,18 +71,21 @@ export function ChampDate(props: ProprietesChampDate) {
   useEffect(() => {
     signalerCalendrier(jeton.current, ouvert);
     if (!ouvert) return undefined;
-    const fermer = () => setOuvert(false);
     const pression = (e: MouseEvent) => {
       if (cadre.current && !cadre.current.contains(e.target as Node)) setOuvert(false);
     };
-    window.addEventListener('tavrim-back-cal', fermer);
     document.addEventListener('mousedown', pression);
     return () => {
-      window.removeEventListener('tavrim-back-cal', fermer);
       document.removeEventListener('mousedown', pression);
       signalerCalendrier(jeton.current, false);
     };
   }, [ouvert]);
+
+  // The shell's back request closes an open calendar before anything else.
+  useRetour('saisie', () => {
+    setOuvert(false);
+    return true;
+  }, ouvert);
 
   const choisir = (texte: string) => {
     const r = verifierDate(texte);
