@@ -158,7 +158,7 @@ describe('a phone on the household data', () => {
     await contexte.setOffline(true);
 
     await nouvelleProvision(page, 'Arachides grillées');
-    await page.getByText('Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.').waitFor();
+    await page.getByText('Hors ligne\u00a0: opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.').waitFor();
     await expect.poll(() => texteBanniere(page)).toBe(
       'Hors ligne (brouillons locaux actifs) · Awa Diallo (Opérateur) · 1 opération(s) en attente',
     );

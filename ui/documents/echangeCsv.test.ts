@@ -29,9 +29,9 @@ describe('CSV import', () => {
   // A number the form would refuse stops the whole file before anything is written, naming its row
   // as the spreadsheet shows it (the blank row and the break inside quotes as they count there).
   it.each([
-    { cas: 'a decimal quantity', ligne: 'Sel;1,5', message: 'Ligne 5 : Le champ « Quantité stock » attend un nombre entier, sans virgule ni point (« 1,5 »).' },
-    { cas: 'a decimal price', ligne: 'Sel;2;"2 500,50 FCFA"', message: 'Ligne 5 : Le champ « Prix unitaire » attend un nombre entier, sans virgule ni point (« 2 500,50 FCFA »).' },
-    { cas: 'a word for a number', ligne: 'Sel;deux', message: 'Ligne 5 : Le champ « Quantité stock » n\'accepte que des chiffres (« deux »).' },
+    { cas: 'a decimal quantity', ligne: 'Sel;1,5', message: 'Ligne 5\u00a0: Le champ « Quantité stock » attend un nombre entier, sans virgule ni point (« 1,5 »).' },
+    { cas: 'a decimal price', ligne: 'Sel;2;"2 500,50 FCFA"', message: 'Ligne 5\u00a0: Le champ « Prix unitaire » attend un nombre entier, sans virgule ni point (« 2 500,50 FCFA »).' },
+    { cas: 'a word for a number', ligne: 'Sel;deux', message: 'Ligne 5\u00a0: Le champ « Quantité stock » n\'accepte que des chiffres (« deux »).' },
   ])('refuses $cas with its row and field, and writes nothing', async ({ ligne, message }) => {
     for (const source of [new SourceMemoire(), sourcePrincipale(async () => { throw new Error('nothing may be sent'); })]) {
       const texte = `Produit / Denrée;Quantité stock;Prix unitaire\r\nRiz;2;"1 000"\r\n\r\n"Huile\r\nde palme";3\r\n${ligne}\r\nMil;4`;

@@ -77,7 +77,7 @@ async function enregistrementsDuFichier(demande: DemandeImport, octets: Uint8Arr
     try {
       enregistrements.push(enregistrementDepuisLigne(module, colonnes, analyserLigne(lignes[i], separateur), instant));
     } catch (e) {
-      if (e instanceof NombreRefuse) throw new LigneRefusee(`Ligne ${numeros[i]} : ${e.message}`);
+      if (e instanceof NombreRefuse) throw new LigneRefusee(`Ligne ${numeros[i]}\u00a0: ${e.message}`);
       throw e;
     }
   }
