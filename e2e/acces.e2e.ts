@@ -70,7 +70,7 @@ describe('first run', () => {
     await principale.getByLabel('Code PIN personnel (6 chiffres) *').fill(OWNER.pin);
     await principale.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
     await principale.getByRole('heading', { name: 'Tableau de bord — Famille Diop' }).waitFor();
-    await principale.getByText('Session : ').filter({ hasText: 'Fatou Diop (Propriétaire)' }).waitFor();
+    await principale.getByText('Session\u00a0: ').filter({ hasText: 'Fatou Diop (Propriétaire)' }).waitFor();
     expect(await principale.evaluate(() => localStorage.getItem('tavrim-assistant-draft-v1'))).toBeNull();
     // An empty store and the owner: the samples are offered.
     await principale.getByRole('button', { name: 'Charger des exemples (5 modules)' }).waitFor();
@@ -90,7 +90,7 @@ describe('first run', () => {
       nomOrganisme: 'Famille Diop',
       paysCode: 'SN',
       devise: 'FCFA',
-      mentionsDroite: 'Sénégal\nDevise : FCFA (XOF)',
+      mentionsDroite: 'Sénégal\nDevise\u00a0: FCFA (XOF)',
       signataireFonction: 'Le Responsable',
     });
 
@@ -211,7 +211,7 @@ describe('roles', () => {
 
   it('gives an operator writing without deletion nor administration, and names the operator in the journal', async () => {
     const page = await ouvrirEn('ope', '222222');
-    await page.getByText('Session : ').filter({ hasText: 'Opératrice Ama (Opérateur)' }).waitFor();
+    await page.getByText('Session\u00a0: ').filter({ hasText: 'Opératrice Ama (Opérateur)' }).waitFor();
     expect(await page.getByRole('button', { name: 'Paramètres' }).count()).toBe(0);
     expect(await laterale(page).getByRole('button', { name: 'Audit' }).count()).toBe(0);
     expect(await laterale(page).getByRole('button', { name: 'Équipe' }).count()).toBe(0);
@@ -244,7 +244,7 @@ describe('roles', () => {
 
   it('gives a reader the records to read and nothing to change', async () => {
     const page = await ouvrirEn('lect', '333333');
-    await page.getByText('Session : ').filter({ hasText: 'Lecteur Yao (Lecteur)' }).waitFor();
+    await page.getByText('Session\u00a0: ').filter({ hasText: 'Lecteur Yao (Lecteur)' }).waitFor();
     expect(await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).count()).toBe(0);
     await laterale(page).getByRole('button', { name: 'Courses, provisions et stocks' }).click();
     await page.locator('.tavrim-compte-module', { hasText: ' · Lecture seule' }).waitFor();

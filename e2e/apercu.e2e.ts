@@ -53,7 +53,7 @@ describe('A4 viewer', () => {
     await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
     const v = visualiseur(page);
     await v.waitFor();
-    expect(await v.getAttribute('aria-label')).toBe('Visualiseur PDF A4 : État — Courses, provisions et stocks');
+    expect(await v.getAttribute('aria-label')).toBe('Visualiseur PDF A4\u00a0: État — Courses, provisions et stocks');
     // Lists are landscape unless chosen otherwise: 10 + 7.
     expect(await indicateur(page).textContent()).toBe('Page 1 / 2');
     expect(await lignesFeuille(page).count()).toBe(10);
@@ -115,7 +115,7 @@ describe('A4 viewer', () => {
     await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
     const v = visualiseur(page);
     await v.waitFor();
-    expect(await v.getAttribute('aria-label')).toBe('Visualiseur PDF A4 : Provision foyer');
+    expect(await v.getAttribute('aria-label')).toBe('Visualiseur PDF A4\u00a0: Provision foyer');
     expect(await v.locator('.tavrim-a4-table thead th').allTextContents()).toEqual(['Rubrique', 'Information', 'Rubrique', 'Information']);
     expect(await lignesFeuille(page).count()).toBe(7);
     const poids = await lignesFeuille(page).first().locator('td').evaluateAll((tds) =>
@@ -157,9 +157,9 @@ describe('A4 viewer', () => {
     await page.getByRole('button', { name: 'Paramètres' }).first().click();
     const carte = page.locator('#parametres-orientation');
     const ligne = (texte: string) => carte.locator('.tavrim-ligne-orientation', { hasText: texte });
-    expect(await ligne('Fiches vierges').textContent()).toContain('(Recommandé : Paysage)');
+    expect(await ligne('Fiches vierges').textContent()).toContain('(Recommandé\u00a0: Paysage)');
     await ligne('Fiches individuelles').getByRole('radio', { name: 'Paysage' }).click();
-    await page.locator('.tavrim-carte-info span', { hasText: 'Orientation des fiches individuelles enregistrée : Paysage.' }).waitFor();
+    await page.locator('.tavrim-carte-info span', { hasText: 'Orientation des fiches individuelles enregistrée\u00a0: Paysage.' }).waitFor();
     const stocke = () => page.evaluate(() => JSON.parse(localStorage.getItem('tavrim-doc-orientation-v1') ?? 'null'));
     expect(await stocke()).toMatchObject({ fiche: 'landscape', derniere: 'landscape', liste: 'landscape' });
     await carte.getByRole('button', { name: 'Rétablir les recommandations (Portrait / Paysage)' }).click();

@@ -65,9 +65,9 @@ async function lignesListe(page: Page): Promise<number> {
 }
 
 async function pdfEnregistre(page: Page): Promise<string> {
-  const info = page.locator('.tavrim-carte-info span').filter({ hasText: /^Fichier enregistré dans : / });
+  const info = page.locator('.tavrim-carte-info span').filter({ hasText: /^Fichier enregistré dans\u00a0: / });
   await info.waitFor({ timeout: 60_000 });
-  const [, chemin] = /^Fichier enregistré dans : (.+\.pdf)/.exec((await info.textContent())!)!;
+  const [, chemin] = /^Fichier enregistré dans\u00a0: (.+\.pdf)/.exec((await info.textContent())!)!;
   return chemin;
 }
 
@@ -161,7 +161,7 @@ describe('household money', () => {
     await dialogue.getByLabel(/Avance sur salaire/).check();
     expect(await dialogue.getByLabel('Ajouter au budget').isChecked()).toBe(true);
     await dialogue.getByRole('button', { name: 'Enregistrer le paiement' }).click();
-    await page.locator('.tavrim-carte-info span', { hasText: /^Avance enregistrée : 30 000 \S+ le .+ \(ajouté au budget\)\.$/ }).waitFor();
+    await page.locator('.tavrim-carte-info span', { hasText: /^Avance enregistrée\u00a0: 30 000 \S+ le .+ \(ajouté au budget\)\.$/ }).waitFor();
     // The advance is deducted from next month's pay.
     expect(await historique.locator('tbody tr').count()).toBeGreaterThanOrEqual(2);
     expect(sansEspaces(await historique.locator('tbody tr').first().innerText())).toMatch(/95 000 \S+\s+30 000 \S+\s+0 \S+\s+65 000/);
@@ -171,6 +171,7 @@ describe('household money', () => {
     expect(recu).toContain('REÇU DE SALAIRE — NOVEMBRE 2026');
     expect(recu).toContain('Prisca Mabiala');
     expect(recu).toMatch(/Reste à payer 30 000/);
+    // The text as poppler reads it back, spaces made plain.
     expect(recu).toContain("L'employé(e) : Prisca Mabiala");
     expect(recu).toContain('Signature et cachet');
 

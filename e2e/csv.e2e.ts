@@ -32,7 +32,7 @@ describe('CSV of a module list', () => {
     const jour = new Date();
     const nom = `module1-${String(jour.getDate()).padStart(2, '0')}-${String(jour.getMonth() + 1).padStart(2, '0')}-${jour.getFullYear()}.csv`;
     const chemin = join(banc.programme.profil, 'Documents', 'TAVRIM Domelia Pro', nom);
-    expect(texte).toBe(`2 ligne(s) CSV exportée(s). Fichier enregistré dans : ${chemin}`);
+    expect(texte).toBe(`2 ligne(s) CSV exportée(s). Fichier enregistré dans\u00a0: ${chemin}`);
     const octets = readFileSync(chemin);
     expect([...octets.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
     const lignes = octets.subarray(3).toString('utf8').split('\r\n');

@@ -21,8 +21,8 @@ describe('PDF exports', () => {
     expect(n).toBeGreaterThan(1);
     await page.getByRole('button', { name: 'Exporter PDF sélection' }).click();
     const info = page.locator('.tavrim-carte-info');
-    await info.getByText(/^Fichier enregistré dans : /).waitFor({ timeout: 30_000 });
-    const [, chemin] = /^Fichier enregistré dans : (.+\.pdf) \(Paysage \(A4 horizontal\)\)$/.exec((await info.locator('span').textContent())!)!;
+    await info.getByText(/^Fichier enregistré dans\u00a0: /).waitFor({ timeout: 30_000 });
+    const [, chemin] = /^Fichier enregistré dans\u00a0: (.+\.pdf) \(Paysage \(A4 horizontal\)\)$/.exec((await info.locator('span').textContent())!)!;
     expect(chemin).toMatch(/module1-landscape-\d{13}\.pdf$/);
     expect(existsSync(chemin)).toBe(true);
     expect(page.workers().length).toBeGreaterThan(0);
@@ -35,7 +35,7 @@ describe('PDF exports', () => {
     await page.locator('.tavrim-tableau tbody tr').first().getByRole('button', { name: 'Ouvrir' }).click();
     await page.getByRole('button', { name: 'Exporter PDF' }).click();
     await info.getByText(/\(Portrait \(A4 vertical\)\)$/).waitFor({ timeout: 30_000 });
-    const [, fiche] = /^Fichier enregistré dans : (.+\.pdf) \(/.exec((await info.locator('span').textContent())!)!;
+    const [, fiche] = /^Fichier enregistré dans\u00a0: (.+\.pdf) \(/.exec((await info.locator('span').textContent())!)!;
     const sortie = lirePdf(fiche);
     expect(sortie.info).toMatch(/Page size:\s+595\.28 x 841\.89/);
     expect(sortie.texte).toContain('Information enregistrée');
@@ -61,8 +61,8 @@ describe('PDF exports', () => {
     await page.locator('.tavrim-tableau tbody tr').first().getByRole('button', { name: 'Ouvrir' }).click();
     await page.getByRole('button', { name: 'Exporter PDF' }).click();
     const info = page.locator('.tavrim-carte-info span');
-    await info.getByText(/^Fichier enregistré dans : /).waitFor({ timeout: 30_000 });
-    const [, chemin] = /^Fichier enregistré dans : (.+\.pdf) \(/.exec((await info.textContent())!)!;
+    await info.getByText(/^Fichier enregistré dans\u00a0: /).waitFor({ timeout: 30_000 });
+    const [, chemin] = /^Fichier enregistré dans\u00a0: (.+\.pdf) \(/.exec((await info.textContent())!)!;
     const images = execFileSync('pdfimages', ['-list', chemin], { encoding: 'utf8' }).trim().split('\n').slice(2);
     expect(images.some((l) => /\s40\s+20\s/.test(l))).toBe(true);
     await page.close();

@@ -39,7 +39,7 @@ async function exporterPaquet(page: Page): Promise<{ chemin: string; message: st
   await page.getByRole('button', { name: 'Exporter paquet sync (.json)' }).click();
   await ligneMessage(page).filter({ hasText: 'Paquet de synchronisation exporté' }).waitFor();
   const message = (await ligneMessage(page).textContent()) ?? '';
-  const chemin = message.split('Fichier enregistré dans : ')[1];
+  const chemin = message.split('Fichier enregistré dans\u00a0: ')[1];
   return { chemin, message };
 }
 
@@ -83,9 +83,9 @@ describe('encrypted backup', () => {
     await dialogue.getByText('La phrase secrète doit contenir au moins 6 caractères.').waitFor();
     await dialogue.getByLabel('Phrase secrète *').fill('abcdef');
     await dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click();
-    const info = page.getByText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans : /);
+    const info = page.getByText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans\u00a0: /);
     await info.waitFor();
-    const chemin = ((await info.textContent()) ?? '').split('Fichier enregistré dans : ')[1];
+    const chemin = ((await info.textContent()) ?? '').split('Fichier enregistré dans\u00a0: ')[1];
     expect(readFileSync(chemin, 'utf8')).toContain('"sel": [\n    ');
 
     const choix = page.waitForEvent('filechooser');
@@ -107,7 +107,7 @@ describe('sync package', () => {
   it('moves the records to a second data folder, settles three conflicts one by one, and goes back without conflict', async () => {
     const pageA = await ecranEquipe(banc.programme);
     const premier = await exporterPaquet(pageA);
-    expect(premier.message).toMatch(/^Paquet de synchronisation exporté \(incluant 0 suppression\(s\)\)\. Fichier enregistré dans : .*sync-dml-\d+\.json$/);
+    expect(premier.message).toMatch(/^Paquet de synchronisation exporté \(incluant 0 suppression\(s\)\)\. Fichier enregistré dans\u00a0: .*sync-dml-\d+\.json$/);
     const menus = await commande<Record<string, unknown>[]>(banc.programme, 'lire_table', { table: 'menus_repas' });
 
     const pageB = await ecranEquipe(second);

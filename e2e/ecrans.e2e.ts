@@ -167,3 +167,107 @@ describe('the record form', () => {
     await page.close();
   });
 });
+
+// A dish named in 150 characters, in the A4 viewer and on the print page, in both orientations: the
+// dates, codes and amounts beside it keep one line each, and the long name wraps inside its own column.
+describe('A4 documents of a record with a 150-character text', () => {
+  const PLAT = "Poulet braisé aux légumes du marché, sauce arachide maison, bananes plantains frites, riz parfumé au gingembre et salade d'avocats de la tante Odilia.";
+
+  beforeAll(async () => {
+    await commande(banc.programme, 'enregistrer', {
+      table: 'menus_repas',
+      enregistrement: {
+        reference_menu: 'MEN-2026-30716', date_repas: '31/12/2026', jour_semaine: 'Jeudi', moment_repas: 'Dîner', plat_principal: PLAT,
+        accompagnement: 'Riz', quantite: 14, prix_unitaire: 1250000, montant_total: 17500000, responsable_cuisine: 'Maman Clarisse', statut: 'Planifié',
+      },
+    });
+  });
+
+  interface Mesure {
+    /** How many date, code, amount and total cells the table holds. */
+    lues: number;
+    /** Those that take more than one line or stick out of their box. */
+    surPlusieursLignes: string[];
+    /** Lines of the long text, and whether it sticks out of its cell. */
+    plat: { lignes: number; deborde: boolean } | null;
+    /** How far the table reaches past the sheet's (or page's) content box, in pixels. */
+    depassement: number;
+  }
+
+  /** The table of the document under `selecteur`, measured as Chromium drew it. */
+  function mesurer(page: Page, selecteur: string): Promise<Mesure> {
+    return page.evaluate(({ selecteur, plat }) => {
+      const aLire = /^(\d{2}\/\d{2}\/\d{4}|[A-Z]{3}-\d{4}-\d+|-?[\d\s\u00a0\u202f]+ FCFA|TOTAL \(\d+\))$/;
+      const racine = document.querySelector<HTMLElement>(selecteur)!;
+      const table = racine.querySelector('table')!;
+      // Lines drawn: the distinct tops of the text's boxes (a transform scales them all alike).
+      const lignes = (el: HTMLElement) => {
+        const plage = document.createRange();
+        plage.selectNodeContents(el);
+        return new Set([...plage.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size;
+      };
+      const cellules = [...table.querySelectorAll<HTMLElement>('tbody td, tfoot td')];
+      const lues = cellules.filter((td) => aLire.test((td.textContent ?? '').trim()));
+      const surPlusieursLignes = lues
+        .filter((td) => lignes(td) > 1 || td.scrollWidth > td.clientWidth + 1)
+        .map((td) => `${td.textContent} (${lignes(td)} lignes, ${td.scrollWidth} > ${td.clientWidth})`);
+      const cellulePlat = cellules.find((td) => td.textContent === plat);
+      const boite = racine.getBoundingClientRect();
+      const style = getComputedStyle(racine);
+      const echelle = boite.width / racine.offsetWidth;
+      const bordDroit = boite.right - parseFloat(style.paddingRight) * echelle;
+      return {
+        lues: lues.length,
+        surPlusieursLignes,
+        plat: cellulePlat ? { lignes: lignes(cellulePlat), deborde: cellulePlat.scrollWidth > cellulePlat.clientWidth + 1 } : null,
+        depassement: Math.max(0, table.getBoundingClientRect().right - bordDroit, table.scrollWidth - table.clientWidth),
+      };
+    }, { selecteur, plat: PLAT });
+  }
+
+  /** The page the viewer's "Imprimer" wrote into its hidden frame, laid out on the width A4 leaves inside its margins. */
+  async function pageImprimee(page: Page): Promise<{ impression: Page; orientation: string }> {
+    const cadre = page.locator('iframe.tavrim-cadre-impression');
+    await cadre.waitFor({ state: 'attached' });
+    const html = await cadre.evaluate((f: HTMLIFrameElement) => f.contentDocument!.documentElement.outerHTML);
+    const [, orientation, marge] = /@page \{ size: A4 (portrait|landscape); margin: (\d+)mm; \}/.exec(html)!;
+    const largeurMm = (orientation === 'portrait' ? 210 : 297) - 2 * Number(marge);
+    const impression = await banc.navigateur.newPage({ viewport: { width: Math.floor((largeurMm / 25.4) * 96), height: 900 } });
+    await impression.setContent(html);
+    await impression.emulateMedia({ media: 'print' });
+    return { impression, orientation };
+  }
+
+  it('keeps dates, codes and amounts on one line in the viewer and on the print page, the name wrapping', async () => {
+    const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 900 } });
+    await page.addInitScript(() => { window.print = () => undefined; });
+    expect(PLAT).toHaveLength(150);
+    await ouvrirModule(page, MODULES[1], false);
+    await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
+    const visualiseur = page.getByRole('dialog', { name: /^Visualiseur PDF A4 : / });
+    await visualiseur.waitFor();
+    for (const orientation of ['landscape', 'portrait'] as const) {
+      if (orientation === 'portrait') {
+        await visualiseur.getByRole('group', { name: 'Orientation A4' }).getByRole('button', { name: 'Portrait' }).click();
+      }
+      await visualiseur.locator(`.tavrim-feuille-a4-${orientation}`).waitFor();
+      const apercu = await mesurer(page, '.tavrim-feuille-a4');
+      expect(apercu.plat, `aperçu ${orientation}`).not.toBeNull();
+      expect(apercu, `aperçu ${orientation}`).toMatchObject({ surPlusieursLignes: [], depassement: 0, plat: { deborde: false } });
+      expect(apercu.plat!.lignes, `aperçu ${orientation}`).toBeGreaterThan(1);
+      expect(apercu.lues, `aperçu ${orientation}`).toBeGreaterThan(6);
+
+      await page.evaluate(() => document.querySelectorAll('iframe.tavrim-cadre-impression').forEach((f) => f.remove()));
+      await visualiseur.getByRole('button', { name: 'Imprimer', exact: true }).click();
+      const { impression, orientation: imprimee } = await pageImprimee(page);
+      expect(imprimee).toBe(orientation);
+      const papier = await mesurer(impression, 'body');
+      expect(papier.plat, `impression ${orientation}`).not.toBeNull();
+      expect(papier, `impression ${orientation}`).toMatchObject({ surPlusieursLignes: [], depassement: 0, plat: { deborde: false } });
+      expect(papier.plat!.lignes, `impression ${orientation}`).toBeGreaterThan(1);
+      expect(papier.lues, `impression ${orientation}`).toBeGreaterThan(6);
+      await impression.close();
+    }
+    await page.close();
+  });
+});

@@ -52,7 +52,7 @@ describe('the program in browser mode', () => {
       return f.enregistrerFichier('../liste-courses.csv', 'text/csv;charset=utf-8', contenu);
     });
     const attendu = join(banc.programme.profil, 'Documents', 'TAVRIM Domelia Pro', '_liste-courses.csv');
-    expect(resultat).toEqual({ ok: true, chemin: attendu, message: `Fichier enregistré dans : ${attendu}` });
+    expect(resultat).toEqual({ ok: true, chemin: attendu, message: `Fichier enregistré dans\u00a0: ${attendu}` });
     expect(existsSync(attendu)).toBe(true);
     expect(readFileSync(attendu, 'utf8')).toBe('Riz;Huile\n25 kg;5 L');
 
@@ -60,7 +60,7 @@ describe('the program in browser mode', () => {
       const f = (window as unknown as { DomeliaFichiers: typeof import('../ui/lib/fichiers') }).DomeliaFichiers;
       return f.enregistrerFichier('x.pdf', 'application/pdf', 'AB-_');
     });
-    expect(refus).toEqual({ ok: false, chemin: '', message: "Échec d'enregistrement Windows : Caractère base64 invalide" });
+    expect(refus).toEqual({ ok: false, chemin: '', message: "Échec d'enregistrement Windows\u00a0: Caractère base64 invalide" });
     expect(existsSync(join(banc.programme.profil, 'Documents', 'TAVRIM Domelia Pro', 'x.pdf'))).toBe(false);
     await page.close();
   });

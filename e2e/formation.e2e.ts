@@ -20,7 +20,7 @@ describe('training course', () => {
     const journalAvant = (await commande<unknown[]>(banc.programme, 'journal_recents', { n: 1000 })).length;
     await ouvrirFormation(page);
     await page.getByRole('heading', { name: 'Formation officielle — TAVRIM Domelia Pro' }).waitFor();
-    await expect.poll(() => carte(page, 'module1').textContent()).toContain("Fiches d'entraînement créées : 0 · Note : À évaluer");
+    await expect.poll(() => carte(page, 'module1').textContent()).toContain("Fiches d'entraînement créées\u00a0: 0 · Note\u00a0: À évaluer");
     expect(await carte(page, 'module1').locator('.tavrim-badge').textContent()).toBe('À commencer');
 
     await carte(page, 'module1').getByRole('button', { name: "S'entraîner en mode formation" }).click();
@@ -52,12 +52,12 @@ describe('training course', () => {
     expect(JSON.stringify(paquet)).not.toContain('Farine de manioc');
 
     await ouvrirFormation(page);
-    await expect.poll(() => carte(page, 'module1').textContent()).toContain("Fiches d'entraînement créées : 1 ·");
+    await expect.poll(() => carte(page, 'module1').textContent()).toContain("Fiches d'entraînement créées\u00a0: 1 ·");
     // Real records added afterwards do not move the count.
     await commande(banc.programme, 'enregistrer', { table: 'provisions_stocks', enregistrement: { designation: 'Sel fin' } });
     await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Accueil' }).click();
     await ouvrirFormation(page);
-    await expect.poll(() => carte(page, 'module1').textContent()).toContain("Fiches d'entraînement créées : 1 ·");
+    await expect.poll(() => carte(page, 'module1').textContent()).toContain("Fiches d'entraînement créées\u00a0: 1 ·");
     await page.close();
   }, 90_000);
 
@@ -82,11 +82,11 @@ describe('training course', () => {
     await formulaire.getByRole('radio', { name: 'Attendre une connexion Internet obligatoire' }).check();
     await formulaire.getByRole('button', { name: 'Corriger et noter (/20)' }).click();
     await page
-      .getByText('Évaluation réussie pour « Courses, provisions et stocks » : 16/20 (4/5 bonnes réponses). Certificat officiel débloqué !')
+      .getByText('Évaluation réussie pour « Courses, provisions et stocks »\u00a0: 16/20 (4/5 bonnes réponses). Certificat officiel débloqué !')
       .waitFor();
     expect(await formulaire.count()).toBe(0);
     expect(await carte(page, 'module1').locator('.tavrim-badge').textContent()).toBe('Réussi');
-    expect(await carte(page, 'module1').textContent()).toContain('Note : 16/20');
+    expect(await carte(page, 'module1').textContent()).toContain('Note\u00a0: 16/20');
     expect(await page.locator('.tavrim-formation-progression').textContent()).toContain('1 module(s) réussi(s) sur 5');
 
     await carte(page, 'module1').getByRole('button', { name: 'Certificat officiel' }).click();
@@ -96,8 +96,8 @@ describe('training course', () => {
     const reference = (await dialogue.locator('.tavrim-titre-references').textContent())!.match(/CERT-DML-MODULE1-\d{4}/)![0];
     await dialogue.getByRole('button', { name: 'Télécharger en PDF officiel' }).click();
     const info = dialogue.locator('.tavrim-titre-etat');
-    await info.filter({ hasText: /^Fichier enregistré dans : / }).waitFor({ timeout: 30_000 });
-    const chemin = (await info.textContent())!.replace('Fichier enregistré dans : ', '');
+    await info.filter({ hasText: /^Fichier enregistré dans\u00a0: / }).waitFor({ timeout: 30_000 });
+    const chemin = (await info.textContent())!.replace('Fichier enregistré dans\u00a0: ', '');
     expect(chemin.endsWith(`Certificat-TAVRIM-${reference}.pdf`)).toBe(true);
     expect(existsSync(chemin)).toBe(true);
     const texte = execFileSync('pdftotext', [chemin, '-'], { encoding: 'utf8' });

@@ -72,7 +72,7 @@ describe('settings', () => {
     const page = await pageEn();
     await ouvrirParametres(page);
     await page.getByLabel('Pays & devise').selectOption('CD');
-    expect(await page.getByLabel('Mentions en-tête A4').inputValue()).toBe('République démocratique du Congo\nDevise : CDF (CDF)');
+    expect(await page.getByLabel('Mentions en-tête A4').inputValue()).toBe('République démocratique du Congo\nDevise\u00a0: CDF (CDF)');
     await page.getByLabel('Entreprise *').fill('Famille Ilunga');
     await page.getByRole('button', { name: "Enregistrer l'identité" }).click();
     await message(page).filter({ hasText: 'Identité et préférences documentaires enregistrées.' }).waitFor();
@@ -104,7 +104,7 @@ describe('settings', () => {
     await ouvrirParametres(page);
     await page.getByLabel('Importer ma signature').setInputFiles({ name: 'signature.png', mimeType: 'image/png', buffer: petitPng() });
     await message(page).filter({ hasText: 'Visuel importé et activé pour vos documents A4.' }).waitFor();
-    const apercu = page.getByRole('img', { name: 'Aperçu : signature' });
+    const apercu = page.getByRole('img', { name: 'Aperçu\u00a0: signature' });
     await apercu.waitFor();
     expect(await apercu.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(2);
     expect(await page.getByLabel('Apposer ma signature').isChecked()).toBe(true);
@@ -114,7 +114,7 @@ describe('settings', () => {
 
     await page.getByLabel('Importer mon logo').setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: Buffer.from('<svg/>') });
     await message(page).filter({ hasText: 'Impossible de charger ce fichier image.' }).waitFor();
-    expect(await page.getByRole('img', { name: 'Aperçu : logo' }).count()).toBe(0);
+    expect(await page.getByRole('img', { name: 'Aperçu\u00a0: logo' }).count()).toBe(0);
     expect(await commande<Record<string, unknown>>(banc.programme, 'lire_structure')).toEqual(stocke);
 
     await page.getByRole('button', { name: 'Retour au manuscrit' }).click();
@@ -126,7 +126,7 @@ describe('settings', () => {
 
   it('keeps the settings from a manager: no entry in the window, and the core refuses the save', async () => {
     const page = await pageEn(GERANT);
-    await page.getByText('Session : ').filter({ hasText: 'Gérant Koffi (Gestionnaire)' }).waitFor();
+    await page.getByText('Session\u00a0: ').filter({ hasText: 'Gérant Koffi (Gestionnaire)' }).waitFor();
     expect(await page.getByRole('button', { name: 'Paramètres' }).count()).toBe(0);
     const session = await page.evaluate(() => sessionStorage.getItem('tavrim-session-id'));
     expect(session).toMatch(/^[0-9a-f]{64}$/);

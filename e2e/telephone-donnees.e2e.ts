@@ -7,6 +7,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { analyser } from './accessibilite';
 import { ajouterCollaborateur, ajouterInvitations, hacherSecret } from './comptes';
+import { formaterMontant } from '../ui/lib/montant';
 import { commande, pageDeverrouillee, preparerBanc } from './programme';
 import { activerPartage, ouvrirTelephone, preparerTelephone } from './telephone';
 
@@ -157,7 +158,7 @@ describe('a phone on the household data', () => {
     await contexte.setOffline(true);
 
     await nouvelleProvision(page, 'Arachides grillées');
-    await page.getByText('Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.').waitFor();
+    await page.getByText('Hors ligne\u00a0: opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.').waitFor();
     await expect.poll(() => texteBanniere(page)).toBe(
       'Hors ligne (brouillons locaux actifs) · Awa Diallo (Opérateur) · 1 opération(s) en attente',
     );
@@ -203,29 +204,74 @@ describe('a phone on the household data', () => {
     expect(await tel.getByText('Mil d’entraînement').count()).toBe(0);
   });
 
-  it('opens the conflict dialog on a 409 and keeps the phone’s version when asked', async () => {
+  it('opens the conflict dialog on a 409, readable at 360 px, and keeps the phone’s version when asked', async () => {
     const cible = (await commande<Enr[]>(banc.programme, 'lire_table', { table: 'provisions_stocks', selection: 'reelles' }))
       .find((e) => e.designation === 'Arachides grillées')!;
     await ouvrirFiche(page, 'Arachides grillées');
     await page.getByRole('region', { name: 'Fiche Provision foyer' }).getByRole('button', { name: 'Modifier' }).click();
     await page.getByLabel(/^Produit \/ Denrée/).fill('Arachides (téléphone)');
+    await page.getByLabel(/^Prix unitaire/).fill('1 250 000');
 
     // Meanwhile the owner changes the same record on the PC, and the host publishes it.
-    await modifierSurLePC(String(cible.id), { designation: 'Arachides (PC)' });
+    await modifierSurLePC(String(cible.id), { designation: 'Arachides (PC)', prix_unitaire: 2500000 });
     await new Promise((ok) => setTimeout(ok, 2500));
     await page.getByRole('button', { name: 'Mettre à jour', exact: true }).click();
 
     const dialogue = page.getByRole('dialog', { name: 'Résolution de conflit de synchronisation' });
     await dialogue.waitFor();
     await dialogue.getByText('Conflit Wi-Fi (HTTP 409)').waitFor();
-    const ligne = dialogue.getByRole('row', { name: /Produit/ });
-    expect((await ligne.getByRole('cell').allTextContents()).slice(1)).toEqual(['Arachides (téléphone)', 'Arachides (PC)']);
+    const largeur = page.viewportSize()!.width;
+    expect(largeur).toBe(360);
+
+    // One block per differing field: "Ma version" above "Version reçue", both whole inside the screen.
+    const bloc = async (champ: string) => {
+      const section = dialogue.getByRole('region', { name: champ, exact: true });
+      await section.scrollIntoViewIfNeeded();
+      return section.evaluate((s) => [...s.querySelectorAll('dl > div')].map((d) => {
+        const r = d.getBoundingClientRect();
+        return { titre: d.querySelector('dt')!.textContent, valeur: d.querySelector('dd')!.textContent, r: { haut: r.top, bas: r.bottom, gauche: r.left, droite: r.right }, ecran: { largeur: innerWidth, hauteur: innerHeight } };
+      }));
+    };
+    for (const [champ, local, distant] of [
+      ['Produit / Denrée', 'Arachides (téléphone)', 'Arachides (PC)'],
+      ['Prix unitaire', formaterMontant(1250000), formaterMontant(2500000)],
+    ]) {
+      const [mien, recu] = await bloc(champ);
+      expect([mien.titre, mien.valeur, recu.titre, recu.valeur], champ).toEqual(['Ma version', local, 'Version reçue', distant]);
+      expect(recu.r.haut, champ).toBeGreaterThanOrEqual(mien.r.bas);
+      for (const { r, ecran } of [mien, recu]) {
+        expect(r.gauche, champ).toBeGreaterThanOrEqual(0);
+        expect(r.droite, champ).toBeLessThanOrEqual(ecran.largeur);
+        expect(r.haut, champ).toBeGreaterThanOrEqual(0);
+        expect(r.bas, champ).toBeLessThanOrEqual(ecran.hauteur);
+      }
+    }
+    expect(formaterMontant(1250000)).toMatch(/^1\s250\s000 FCFA$/);
+
+    // Both choices within the screen's width once scrolled to, with nothing to scroll sideways.
+    for (const choix of ['Prendre la version distante', 'Garder ma version locale']) {
+      const bouton = dialogue.getByRole('button', { name: choix });
+      await bouton.scrollIntoViewIfNeeded();
+      const boite = (await bouton.boundingBox())!;
+      expect(boite.x, choix).toBeGreaterThanOrEqual(0);
+      expect(boite.x + boite.width, choix).toBeLessThanOrEqual(largeur);
+      expect(boite.y + boite.height, choix).toBeLessThanOrEqual(740);
+    }
+    // What could scroll sideways: the page, the dialog or any scrolling box inside it.
+    const debordements = await page.evaluate(() => [document.documentElement, ...document.querySelectorAll('[role=dialog], [role=dialog] *')]
+      .filter((el) => el.scrollWidth > el.clientWidth + 1 && ['auto', 'scroll'].includes(getComputedStyle(el).overflowX))
+      .map((el) => `${el.tagName}.${el.className} ${el.scrollWidth} > ${el.clientWidth}`));
+    expect(debordements).toEqual([]);
+    expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(largeur);
     expect(await analyser(page, 'conflit sur téléphone')).toEqual([]);
 
     await dialogue.getByRole('button', { name: 'Garder ma version locale' }).click();
     await dialogue.waitFor({ state: 'detached' });
     await banniere(page).getByText(/^Conflit résolu sur .{10} \(version locale conservée\)\.$/).waitFor();
-    await avant(4500, async () => (await lireEnregistrement(String(cible.id))).designation === 'Arachides (téléphone)', 'version forcée sur le PC');
+    await avant(4500, async () => {
+      const enr = await lireEnregistrement(String(cible.id));
+      return enr.designation === 'Arachides (téléphone)' && enr.prix_unitaire === 1250000;
+    }, 'version forcée sur le PC');
     await contexte.close();
   });
 

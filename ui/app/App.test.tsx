@@ -73,7 +73,7 @@ describe('start-up', () => {
     liberer();
     await attendre();
     expect(racine.textContent).toContain('Tableau de bord — Famille Essai');
-    expect(racine.textContent).toContain('Session : Awa (Propriétaire)');
+    expect(racine.textContent).toContain('Session\u00a0: Awa (Propriétaire)');
     expect(racine.querySelector('.tavrim-chiffre strong')?.textContent).toBe('4');
     expect(racine.textContent).not.toContain('Charger des exemples');
   });

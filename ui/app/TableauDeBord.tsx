@@ -44,12 +44,12 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
             {pays.nom} · {p.structure.devise}
           </span>
           <span class="tavrim-puce">
-            Session : {p.nomComplet} ({p.libelleRole})
+            Session&nbsp;: {p.nomComplet} ({p.libelleRole})
           </span>
         </div>
       ) : (
         <p class="tavrim-attenue">
-          {pays.nom} · {p.structure.devise} · Session : <strong>{p.nomComplet}</strong> ({p.libelleRole})
+          {pays.nom} · {p.structure.devise} · Session&nbsp;: <strong>{p.nomComplet}</strong> ({p.libelleRole})
         </p>
       )}
 

@@ -57,7 +57,7 @@ export function FeuilleA4(props: ProprietesFeuilleA4) {
         <div class="tavrim-a4-logo">{logo && <img src={logo} alt="Logo du foyer" />}</div>
         <div class="tavrim-a4-mentions">
           {mentionsEntete(r).map((l, i) => <div key={i}>{l}</div>)}
-          <div>{`Format : ${libellePiedPage(orientation)}`}</div>
+          <div>{`Format\u00a0: ${libellePiedPage(orientation)}`}</div>
         </div>
       </div>
       <div class="tavrim-a4-titre">{r.titre}</div>

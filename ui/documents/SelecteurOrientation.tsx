@@ -30,7 +30,7 @@ export function SelecteurOrientation(props: ProprietesSelecteurOrientation) {
       aria-label="Orientation du document A4 (impression et PDF)"
       onKeyDown={touche}
     >
-      <span class="tavrim-selecteur-legende" aria-hidden="true">Orientation :</span>
+      <span class="tavrim-selecteur-legende" aria-hidden="true">Orientation&nbsp;:</span>
       {ORIENTATIONS.map((o) => (
         <button
           key={o}
@@ -45,7 +45,7 @@ export function SelecteurOrientation(props: ProprietesSelecteurOrientation) {
         </button>
       ))}
       {props.complet && props.type && (
-        <span class="tavrim-selecteur-conseil">{`(Recommandé : ${nomOrientation(orientationRecommandee(props.type))})`}</span>
+        <span class="tavrim-selecteur-conseil">{`(Recommandé\u00a0: ${nomOrientation(orientationRecommandee(props.type))})`}</span>
       )}
     </div>
   );

@@ -35,7 +35,7 @@ export interface ProprietesVisualiseurA4 {
   onFermer(): void;
 }
 
-export const TITRE_VISUALISEUR = 'Visualiseur PDF A4 : ';
+export const TITRE_VISUALISEUR = 'Visualiseur PDF A4\u00a0: ';
 
 /** The file a shared document is saved under. */
 export function VisualiseurA4(props: ProprietesVisualiseurA4) {
@@ -107,7 +107,7 @@ export function VisualiseurA4(props: ProprietesVisualiseurA4) {
       const pdf = await props.genererPdf();
       if (!pdf.ok || !pdf.base64) throw new Error(pdf.message);
       const sauve = await enregistrerFichier(props.nomFichier, 'application/pdf', pdf.base64, false);
-      setStatut(sauve.ok ? `Fichier prêt à partager : ${sauve.chemin}` : sauve.message);
+      setStatut(sauve.ok ? `Fichier prêt à partager\u00a0: ${sauve.chemin}` : sauve.message);
     } catch {
       setStatut('Partage PDF impossible.');
     }

@@ -70,7 +70,7 @@ describe('Reçu de salaire', () => {
       'Mode de paiement': 'Wave',
     });
     const texte = JSON.stringify(construireDefinition(r).content);
-    expect(texte).toContain("L'employé(e) : Prisca Mabiala");
+    expect(texte).toContain("L'employé(e)\u00a0: Prisca Mabiala");
     expect(texte).toContain('Signature et cachet');
   });
 });

@@ -8,10 +8,12 @@ import {
   analyserLigne,
   BOM,
   decouperLignes,
+  decouperLignesNumerotees,
   echapperCellule,
   enregistrementDepuisLigne,
   lireEntete,
   lireNombre,
+  NombreRefuse,
   nomFichierCsv,
   texteCsv,
   texteDepuisOctets,
@@ -91,16 +93,45 @@ describe('line parsing', () => {
 
   it('cuts lines outside quotes only, drops blank ones and refuses an unclosed quote', () => {
     expect(decouperLignes('a;b\r\n\r\n  \n"x\r\ny";z\n')).toEqual(['a;b', '"x\r\ny";z']);
+    // Row numbers as a spreadsheet shows them: blank rows count, a break inside quotes does not.
+    expect(decouperLignesNumerotees('a;b\r\n\r\n  \n"x\r\ny";z\nc').map((l) => l.numero)).toEqual([1, 4, 5]);
     expect(() => decouperLignes('a;b\r\n"x;y\r\nc;d')).toThrow();
   });
 });
 
+// The form's number rule: quantities and amounts are whole, a "decimal" field takes "," or "." as its mark.
 describe('number reading', () => {
+  const quantite = { libelle: 'Quantité stock', type: 'entier' } as const;
+  const decimal = { libelle: 'Poids (kg)', type: 'decimal' } as unknown as typeof quantite;
+  const entierAttendu = (c: string) => `Le champ « Quantité stock » attend un nombre entier, sans virgule ni point (« ${c} »).`;
+  const pasUnNombre = (c: string) => `Le champ « Quantité stock » n'accepte que des chiffres (« ${c} »).`;
   it.each([
-    ['17 500', 17500], ['17\u00a0500', 17500], ['10,5', 10.5], ['10.5', 10.5], ['', 0], ['abc', 0],
-    ['0x10', 0], ['Infinity', 0], ['-3', -3], ['1,234,5', 0],
-  ])('%j reads %d', (cellule, attendu) => {
-    expect(lireNombre(cellule)).toBe(attendu);
+    { cellule: '17 500', entier: 17500, decimale: 17500 },
+    { cellule: '17\u00a0500', entier: 17500, decimale: 17500 },
+    { cellule: '1\u202f250\u202f000 FCFA', entier: 1250000, decimale: 1250000 },
+    { cellule: '1 250 000 FCFA', entier: 1250000, decimale: 1250000 },
+    { cellule: '1.250.000', entier: 1250000, decimale: 1250000 },
+    { cellule: '-3', entier: -3, decimale: -3 },
+    { cellule: '', entier: 0, decimale: 0 },
+    { cellule: '1,5', entier: entierAttendu('1,5'), decimale: 1.5 },
+    { cellule: '10.5', entier: entierAttendu('10.5'), decimale: 10.5 },
+    { cellule: '2\u00a0500,75', entier: entierAttendu('2\u00a0500,75'), decimale: 2500.75 },
+    { cellule: 'abc', entier: pasUnNombre('abc'), decimale: undefined },
+    { cellule: '0x10', entier: pasUnNombre('0x10'), decimale: undefined },
+    { cellule: 'Infinity', entier: pasUnNombre('Infinity'), decimale: undefined },
+    { cellule: '1,234,5', entier: pasUnNombre('1,234,5'), decimale: undefined },
+  ])('$cellule', ({ cellule, entier, decimale }) => {
+    const lire = (champ: typeof quantite) => {
+      try {
+        return lireNombre(cellule, champ);
+      } catch (e) {
+        expect(e).toBeInstanceOf(NombreRefuse);
+        return (e as Error).message;
+      }
+    };
+    expect(lire(quantite)).toBe(entier);
+    if (decimale === undefined) expect(lire(decimal)).toMatch(/^Le champ « Poids \(kg\) » n'accepte que des chiffres/);
+    else expect(lire(decimal)).toBe(decimale);
   });
 });
 

@@ -4,12 +4,12 @@
 import {
   dateDuJour,
   evaluerExpression,
-  num,
   valeurAutomatique,
   type DefinitionChamp,
   type DefinitionModule,
   type Enregistrement,
 } from '../core/catalogue';
+import { erreurNombre, lireSaisieNombre } from '../workspace/saisie/nombre';
 
 export const BOM = '\uFEFF';
 export const SEPARATEUR = ';';
@@ -69,18 +69,25 @@ const GUILLEMET = 0x22;
 const LF = 0x0a;
 const CR = 0x0d;
 
+/** A line of the file and its row number as a spreadsheet shows it (the header is row 1). */
+export interface LigneCsv {
+  texte: string;
+  numero: number;
+}
+
 /**
  * The lines of a text, cut at CR LF or LF outside quoted values (a break inside quotes belongs to the
- * value); blank lines dropped. A text that ends inside quotes is refused: one stray quote would
- * otherwise swallow every line after it into one cell.
+ * value); blank lines dropped, though they still count in the row numbers. A text that ends inside
+ * quotes is refused: one stray quote would otherwise swallow every line after it into one cell.
  */
-export function decouperLignes(texte: string): string[] {
-  const lignes: string[] = [];
+export function decouperLignesNumerotees(texte: string): LigneCsv[] {
+  const lignes: LigneCsv[] = [];
   let entreGuillemets = false;
   let debut = 0;
+  let numero = 1;
   const garder = (fin: number) => {
     const ligne = texte.slice(debut, fin);
-    if (ligne.trim() !== '') lignes.push(ligne);
+    if (ligne.trim() !== '') lignes.push({ texte: ligne, numero });
   };
   for (let i = 0; i < texte.length; i++) {
     const c = texte.charCodeAt(i);
@@ -88,11 +95,16 @@ export function decouperLignes(texte: string): string[] {
     else if (c === LF && !entreGuillemets) {
       garder(i > debut && texte.charCodeAt(i - 1) === CR ? i - 1 : i);
       debut = i + 1;
+      numero++;
     }
   }
   if (entreGuillemets) throw new CsvIllisible('guillemets non refermés');
   garder(texte.length);
   return lignes;
+}
+
+export function decouperLignes(texte: string): string[] {
+  return decouperLignesNumerotees(texte).map((l) => l.texte);
 }
 
 /** The cells of one line, each trimmed (quoted parts included). */
@@ -118,12 +130,22 @@ export function analyserLigne(ligne: string, separateur: string): string[] {
   return cellules;
 }
 
-/** A number cell: white space removed ("17 500"), the first "," as decimal point; anything else reads 0. */
-export function lireNombre(cellule: string): number {
-  return num(cellule.replace(/\s+/g, '').replace(',', '.'));
-}
-
 const NUMERIQUES = new Set(['entier', 'decimal', 'montant']);
+
+/** A number cell the field does not take ("1,5" for a quantity, "abc"); the message names the field. */
+export class NombreRefuse extends Error {}
+
+/**
+ * A number cell, read by the form's rule: spaces of every kind and a currency ignored ("1 250 000 FCFA"),
+ * "," or "." as the decimal mark only where the field takes decimals; an empty cell reads 0.
+ */
+export function lireNombre(cellule: string, champ: Pick<DefinitionChamp, 'libelle' | 'type'>): number {
+  // "decimal" is the one number type that takes a decimal mark; quantities and amounts are whole.
+  const decimales = (champ.type as string) === 'decimal';
+  const lu = lireSaisieNombre(cellule, decimales);
+  if ('erreur' in lu) throw new NombreRefuse(erreurNombre(champ.libelle, cellule, decimales));
+  return lu.valeur === '' ? 0 : lu.valeur;
+}
 
 /** Text of a file's bytes: UTF-8 only (a legacy encoding would silently turn accents into garbage). */
 export function texteDepuisOctets(octets: Uint8Array): string {
@@ -146,7 +168,10 @@ export function colonnesDuFichier(module: DefinitionModule, entete: string[]): (
   });
 }
 
-/** One data line as a new record: its matched cells, then computed fields and automatic values. */
+/**
+ * One data line as a new record: its matched cells, then computed fields and automatic values.
+ * Throws NombreRefuse for a number cell its field does not take.
+ */
 export function enregistrementDepuisLigne(
   module: DefinitionModule,
   colonnes: (DefinitionChamp | undefined)[],
@@ -157,7 +182,7 @@ export function enregistrementDepuisLigne(
   colonnes.forEach((champ, j) => {
     if (!champ || j >= cellules.length) return;
     const texte = lireCelluleNeutralisee(cellules[j]);
-    enr[champ.cle] = NUMERIQUES.has(champ.type) ? lireNombre(texte) : texte;
+    enr[champ.cle] = NUMERIQUES.has(champ.type) ? lireNombre(texte, champ) : texte;
   });
   for (const champ of module.champs) {
     if (champ.type === 'calcule' && champ.calcule !== undefined) {
@@ -176,14 +201,18 @@ export function enregistrementDepuisLigne(
 export interface LectureCsv {
   /** The header and the data lines, blank lines dropped; fewer than two means nothing to import. */
   lignes: string[];
+  /** The row number of each line in the file, blank rows counted. */
+  numeros: number[];
   separateur: string;
   colonnes: (DefinitionChamp | undefined)[];
 }
 
 /** Cuts the text and reads its header: ";" when the header holds one, else ",". */
 export function lireEntete(module: DefinitionModule, texte: string): LectureCsv {
-  const lignes = decouperLignes(texte);
+  const numerotees = decouperLignesNumerotees(texte);
+  const lignes = numerotees.map((l) => l.texte);
+  const numeros = numerotees.map((l) => l.numero);
   const separateur = lignes.length > 0 && !lignes[0].includes(';') ? ',' : ';';
   const colonnes = lignes.length > 0 ? colonnesDuFichier(module, analyserLigne(lignes[0], separateur)) : [];
-  return { lignes, separateur, colonnes };
+  return { lignes, numeros, separateur, colonnes };
 }

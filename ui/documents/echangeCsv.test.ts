@@ -26,19 +26,33 @@ describe('CSV import', () => {
     expect(source.sauvegardes).toHaveLength(0);
   });
 
+  // A number the form would refuse stops the whole file before anything is written, naming its row
+  // as the spreadsheet shows it (the blank row and the break inside quotes as they count there).
+  it.each([
+    { cas: 'a decimal quantity', ligne: 'Sel;1,5', message: 'Ligne 5\u00a0: Le champ « Quantité stock » attend un nombre entier, sans virgule ni point (« 1,5 »).' },
+    { cas: 'a decimal price', ligne: 'Sel;2;"2 500,50 FCFA"', message: 'Ligne 5\u00a0: Le champ « Prix unitaire » attend un nombre entier, sans virgule ni point (« 2 500,50 FCFA »).' },
+    { cas: 'a word for a number', ligne: 'Sel;deux', message: 'Ligne 5\u00a0: Le champ « Quantité stock » n\'accepte que des chiffres (« deux »).' },
+  ])('refuses $cas with its row and field, and writes nothing', async ({ ligne, message }) => {
+    for (const source of [new SourceMemoire(), sourcePrincipale(async () => { throw new Error('nothing may be sent'); })]) {
+      const texte = `Produit / Denrée;Quantité stock;Prix unitaire\r\nRiz;2;"1 000"\r\n\r\n"Huile\r\nde palme";3\r\n${ligne}\r\nMil;4`;
+      expect(await importerCsv(demande(source), fichier(texte))).toEqual({ ok: false, message, crees: 0 });
+      if (source instanceof SourceMemoire) expect(source.sauvegardes).toHaveLength(0);
+    }
+  });
+
   it('sends the whole file to the principal in one request with distinct auto codes', async () => {
     const appels: [string, Record<string, unknown>][] = [];
     const source = sourcePrincipale(async <T,>(commande: string, args: Record<string, unknown>) => {
       appels.push([commande, args]);
       return { crees: (args.enregistrements as unknown[]).length } as T;
     });
-    const compteRendu = await importerCsv(demande(source), fichier('designation,Prix unitaire\nRiz,"17 500"\nHuile,"10,5"\n'));
+    const compteRendu = await importerCsv(demande(source), fichier('designation,Prix unitaire\nRiz,"17 500"\nHuile,1 250 000 FCFA\n'));
     expect(compteRendu).toEqual({ ok: true, message: '2 ligne(s) importée(s) depuis le fichier CSV.', crees: 2 });
     expect(appels).toHaveLength(1);
     const [commande, args] = appels[0];
     expect(commande).toBe('importer_enregistrements');
     const lignes = args.enregistrements as Record<string, unknown>[];
-    expect(lignes.map((l) => [l.designation, l.prix_unitaire])).toEqual([['Riz', 17500], ['Huile', 10.5]]);
+    expect(lignes.map((l) => [l.designation, l.prix_unitaire])).toEqual([['Riz', 17500], ['Huile', 1250000]]);
     expect(lignes[0].code_article).not.toBe(lignes[1].code_article);
   });
 

@@ -9,6 +9,7 @@ import {
   enregistrementDepuisLigne,
   lireEntete,
   nomFichierCsv,
+  NombreRefuse,
   texteCsv,
   texteDepuisOctets,
   TYPE_MIME_CSV,
@@ -60,9 +61,12 @@ const LIGNES_PAR_TRANCHE = 2000;
 
 const pause = () => new Promise<void>((fin) => setTimeout(fin, 0));
 
+/** A line whose number cell its field does not take: the whole file is refused, naming the row. */
+class LigneRefusee extends Error {}
+
 async function enregistrementsDuFichier(demande: DemandeImport, octets: Uint8Array): Promise<Enregistrement[] | null> {
   const { module } = demande;
-  const { lignes, separateur, colonnes } = lireEntete(module, texteDepuisOctets(octets));
+  const { lignes, numeros, separateur, colonnes } = lireEntete(module, texteDepuisOctets(octets));
   if (lignes.length < 2) return null;
   // Each line takes the clock one millisecond further, so auto codes of one file differ from line to line.
   const debut = (demande.maintenant ?? new Date()).getTime();
@@ -70,7 +74,12 @@ async function enregistrementsDuFichier(demande: DemandeImport, octets: Uint8Arr
   for (let i = 1; i < lignes.length; i++) {
     if (i % LIGNES_PAR_TRANCHE === 0) await pause();
     const instant = new Date(debut + i - 1);
-    enregistrements.push(enregistrementDepuisLigne(module, colonnes, analyserLigne(lignes[i], separateur), instant));
+    try {
+      enregistrements.push(enregistrementDepuisLigne(module, colonnes, analyserLigne(lignes[i], separateur), instant));
+    } catch (e) {
+      if (e instanceof NombreRefuse) throw new LigneRefusee(`Ligne ${numeros[i]}\u00a0: ${e.message}`);
+      throw e;
+    }
   }
   return enregistrements;
 }
@@ -94,7 +103,9 @@ export async function importerCsv(demande: DemandeImport, fichier: Blob): Promis
   let enregistrements: Enregistrement[] | null;
   try {
     enregistrements = await enregistrementsDuFichier(demande, new Uint8Array(await fichier.arrayBuffer()));
-  } catch {
+  } catch (e) {
+    // Nothing is written when a line is refused: the message names the row and the field to mend.
+    if (e instanceof LigneRefusee) return { ok: false, message: e.message, crees: 0 };
     // CsvIllisible, or a file the browser could not read at all
     return { ok: false, message: MESSAGES_CSV.illisible, crees: 0 };
   }

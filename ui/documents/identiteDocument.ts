@@ -26,8 +26,8 @@ export const lignesNonVides = (texte: string | undefined) =>
 export function mentionsEntete(d: RequeteDocument): string[] {
   return [
     ...lignesNonVides(d.structure.mentionsDroite),
-    ...(d.reference ? [`Réf. : ${d.reference}`] : []),
-    `Date : ${d.dateDocument}`,
+    ...(d.reference ? [`Réf.\u00a0: ${d.reference}`] : []),
+    `Date\u00a0: ${d.dateDocument}`,
   ];
 }
 

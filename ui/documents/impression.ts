@@ -64,7 +64,7 @@ export function lancerImpression(html: string, doc: Document = document): Result
   return { ok: true, message: MESSAGE_IMPRESSION_ENVOYEE };
 }
 
-export const PREFIXE_ERREUR_IMPRESSION = 'Erreur impression : ';
+export const PREFIXE_ERREUR_IMPRESSION = 'Erreur impression\u00a0: ';
 
 /** Prints a document through its print page; the message names the orientation used. Never throws. */
 export function imprimerRequete(requete: RequeteDocument): ResultatImpression {

@@ -52,8 +52,8 @@ function bandeau(r: RequeteDocument, largeur: number): Noeud[] {
   const gauche = lignesNonVides([s.nomOrganisme ?? '', ...(s.niveaux ?? [])]);
   const droite = lignesNonVides([
     ...(s.mentionsDroite ?? '').split('\n'),
-    r.reference ? `Réf. : ${r.reference}` : '',
-    `Date : ${r.dateDocument}`,
+    r.reference ? `Réf.\u00a0: ${r.reference}` : '',
+    `Date\u00a0: ${r.dateDocument}`,
   ]);
   const logo = s.afficherLogo && s.logoDataUrl ? { image: s.logoDataUrl, fit: [96, 54], alignment: 'center' } : { text: '' };
   return [

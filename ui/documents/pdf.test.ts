@@ -93,6 +93,7 @@ describe('PDF read back', () => {
     );
     expect(fiche.taille).toBe('595.28 x 841.89');
     expect(fiche.pages).toBe(1);
+    // The text as poppler reads it back: a plain space before the colon.
     expect(fiche.texte).toContain('Réf. : ART-0001');
     expect(fiche.texte).toContain('Information enregistrée');
     expect(fiche.texte).toMatch(/Fait à ________, le 04\/11\/2026/);
@@ -147,7 +148,7 @@ describe('PDF read back', () => {
     const gif = 'data:image/png;base64,R0lGODlhAQABAAAAACw=';
     const clic = vi.spyOn(HTMLAnchorElement.prototype, 'click');
     const r = await exporterPdf(requeteListe(2, 'portrait', { ...structureParDefaut(), afficherLogo: true, logoDataUrl: gif }), 'x');
-    expect(r).toEqual({ ok: false, chemin: '', message: 'Erreur export PDF : Impossible de charger ce fichier image.' });
+    expect(r).toEqual({ ok: false, chemin: '', message: 'Erreur export PDF\u00a0: Impossible de charger ce fichier image.' });
     expect(clic).not.toHaveBeenCalled();
     // An image the document does not show is not read at all.
     expect((await genererPdf(requeteListe(2, 'portrait', { ...structureParDefaut(), logoDataUrl: gif }))).ok).toBe(true);

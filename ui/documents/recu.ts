@@ -21,7 +21,7 @@ export function requeteRecuSalaire(
   const d = structure.devise;
   const reguliers = mois.lignes.filter((l) => !l.avance);
   const modes = [...new Set(mois.lignes.map((l) => l.mode).filter(Boolean))];
-  const dates = mois.lignes.map((l) => `${l.date} : ${formaterMontant(l.montant, d)}${l.avance ? ' (avance)' : ''}`);
+  const dates = mois.lignes.map((l) => `${l.date}\u00a0: ${formaterMontant(l.montant, d)}${l.avance ? ' (avance)' : ''}`);
   const lignes: string[][] = [
     ['Employé(e)', texte(enr.nom_complet)],
     ['Code agent', texte(enr.code_agent)],
@@ -49,7 +49,7 @@ export function requeteRecuSalaire(
     alignements: ['left', 'left'],
     largeursColonnes: ['40%', '60%'],
     signable: true,
-    signatureBeneficiaire: `L'employé(e) : ${texte(enr.nom_complet)}`,
+    signatureBeneficiaire: `L'employé(e)\u00a0: ${texte(enr.nom_complet)}`,
     orientation: 'portrait',
   };
 }

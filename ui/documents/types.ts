@@ -104,7 +104,7 @@ export const COULEURS_DOCUMENT = {
 export const orientationValide = (v: unknown): v is Orientation => v === 'portrait' || v === 'landscape';
 
 /** Start of the module's message when a PDF could not be produced. */
-export const PREFIXE_ERREUR_EXPORT = 'Erreur export PDF : ';
+export const PREFIXE_ERREUR_EXPORT = 'Erreur export PDF\u00a0: ';
 
 /** Long label that ends the messages after an export or a print. */
 export const libelleOrientation = (o: Orientation): string =>

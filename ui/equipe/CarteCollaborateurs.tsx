@@ -34,7 +34,7 @@ export interface ProprietesCarteCollaborateurs {
 }
 
 const RAFRAICHISSEMENT_MS = 4000;
-const MESSAGE_COPIE_IMPOSSIBLE = 'Copie impossible : sélectionnez le texte et copiez-le à la main.';
+const MESSAGE_COPIE_IMPOSSIBLE = 'Copie impossible\u00a0: sélectionnez le texte et copiez-le à la main.';
 
 function Pastille({ badge }: { badge: Badge }) {
   return <span class={`tavrim-badge tavrim-badge-${badge.couleur}`}>{badge.texte}</span>;
@@ -205,10 +205,10 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
         <div class="tavrim-invitation" role="group" aria-label={`Invitation ${courante.invitation.code}`}>
           <div class="tavrim-invitation-texte">
             <p>
-              Code d'invitation 15 minutes : <strong class="tavrim-code-invitation">{courante.invitation.code}</strong>
+              Code d'invitation 15 minutes&nbsp;: <strong class="tavrim-code-invitation">{courante.invitation.code}</strong>
             </p>
             <p>
-              Lien exact : <span class="tavrim-lien-invitation">{courante.invitation.lien_local}</span>
+              Lien exact&nbsp;: <span class="tavrim-lien-invitation">{courante.invitation.lien_local}</span>
             </p>
             <pre class="tavrim-message-invitation">{courante.message_invitation}</pre>
             <div class="tavrim-actions tavrim-actions-gauche">

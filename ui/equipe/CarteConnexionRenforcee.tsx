@@ -12,13 +12,13 @@ export interface ProprietesCarteConnexionRenforcee {
 }
 
 export const EXPLICATION_DEFI =
-  "Les téléphones de la maison se connectent par défi : l'appareil maître leur envoie un code à usage unique " +
+  "Les téléphones de la maison se connectent par défi\u00a0: l'appareil maître leur envoie un code à usage unique " +
   "et ils répondent par une preuve tirée de leur code PIN et de leur mot de passe, sans jamais les envoyer. " +
   'Une connexion interceptée sur le Wi-Fi ne peut pas être rejouée.';
 export const ETAT_ACTIVE =
-  'Activée : seule la connexion par défi est acceptée. Un téléphone resté sur une ancienne page doit la recharger.';
+  'Activée\u00a0: seule la connexion par défi est acceptée. Un téléphone resté sur une ancienne page doit la recharger.';
 export const ETAT_DESACTIVEE =
-  'Désactivée : la connexion simple reste acceptée pour les téléphones qui ne connaissent pas encore le défi ; ' +
+  'Désactivée\u00a0: la connexion simple reste acceptée pour les téléphones qui ne connaissent pas encore le défi ; ' +
   'elle envoie les empreintes du code PIN et du mot de passe telles quelles.';
 
 export function CarteConnexionRenforcee(p: ProprietesCarteConnexionRenforcee) {
@@ -57,7 +57,7 @@ export function CarteConnexionRenforcee(p: ProprietesCarteConnexionRenforcee) {
           disabled={occupe || active === null}
           onChange={(e) => void regler(e.currentTarget.checked)}
         />
-        Connexion renforcée : refuser la connexion simple des téléphones
+        Connexion renforcée&nbsp;: refuser la connexion simple des téléphones
       </label>
       {active !== null && <p role="status">{active ? ETAT_ACTIVE : ETAT_DESACTIVEE}</p>}
     </section>

@@ -25,9 +25,9 @@ describe('Wi-Fi sharing card texts', () => {
 
   it.each([
     [{ utilisateur: 'awa', cible: 'menus_repas m1', raison: 'Ce compte a été révoqué par le Propriétaire.' },
-      'awa · menus_repas m1 : Ce compte a été révoqué par le Propriétaire.'],
+      'awa · menus_repas m1\u00a0: Ce compte a été révoqué par le Propriétaire.'],
     [{ utilisateur: 'appareil', cible: ' ', raison: 'Type de mutation inconnu.' },
-      'appareil · écriture illisible : Type de mutation inconnu.'],
+      'appareil · écriture illisible\u00a0: Type de mutation inconnu.'],
   ])('lists a refused device write with its reason (%o)', (refus, texte) => {
     expect(libelleRefus({ horodatage: '2026-12-14T05:00:00.000Z', ...refus })).toBe(texte);
   });

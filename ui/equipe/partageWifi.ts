@@ -60,7 +60,7 @@ export function libelleCollaborateur(s: SessionAppareil): string {
 
 /** One line of the refused writes: who, what, why. */
 export function libelleRefus(r: EcritureRefusee): string {
-  return `${r.utilisateur} · ${r.cible.trim() || 'écriture illisible'} : ${r.raison}`;
+  return `${r.utilisateur} · ${r.cible.trim() || 'écriture illisible'}\u00a0: ${r.raison}`;
 }
 
 const deuxChiffres = (n: number) => String(n).padStart(2, '0');

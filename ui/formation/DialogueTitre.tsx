@@ -56,10 +56,10 @@ export function DialogueTitre({ demande: d, onFermer, onTelecharger, message }: 
           <img src={MEDIAS.logoEditeur.url} alt={MEDIAS.logoEditeur.alt} height={52} />
           <div class="tavrim-titre-references">
             <div>
-              <strong>Réf. :</strong> {d.reference}
+              <strong>Réf.&nbsp;:</strong> {d.reference}
             </div>
-            <div>Réussite : {d.dateReussite}</div>
-            <div>Délivré le : {d.dateDelivrance}</div>
+            <div>Réussite&nbsp;: {d.dateReussite}</div>
+            <div>Délivré le&nbsp;: {d.dateDelivrance}</div>
           </div>
         </div>
         <h3 class="tavrim-titre-intitule">{intitule(d)}</h3>

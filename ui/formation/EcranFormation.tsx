@@ -87,11 +87,11 @@ export function EcranFormation(p: ProprietesFormation) {
     <section class="tavrim-formation">
       <h2 class="tavrim-formation-titre">Formation officielle — {IDENTITE_APPLICATION.nom}</h2>
       <p class="tavrim-formation-progression">
-        Apprenant : <strong>{apprenant}</strong> · Progression :{' '}
+        Apprenant&nbsp;: <strong>{apprenant}</strong> · Progression&nbsp;:{' '}
         <strong>
           {reussis} module(s) réussi(s) sur {modules.length}
         </strong>{' '}
-        (seuil de réussite : {SEUIL_REUSSITE}/20).
+        (seuil de réussite&nbsp;: {SEUIL_REUSSITE}/20).
       </p>
 
       {message && (
@@ -146,7 +146,7 @@ export function EcranFormation(p: ProprietesFormation) {
                 <span class={`tavrim-badge tavrim-badge-${badge.ton}`}>{badge.texte}</span>
               </div>
               <p>
-                Exercice guidé sur « {m.objetCentral} » · Fiches d'entraînement créées : {fiches[m.id] ?? 0} · Note :{' '}
+                Exercice guidé sur « {m.objetCentral} » · Fiches d'entraînement créées&nbsp;: {fiches[m.id] ?? 0} · Note&nbsp;:{' '}
                 {r?.note !== undefined ? `${r.note}/20` : 'À évaluer'}
               </p>
               <div class="tavrim-actions tavrim-actions-gauche">

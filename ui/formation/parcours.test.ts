@@ -64,10 +64,10 @@ describe('scoring', () => {
 
   it('the message follows this attempt, not the best note', () => {
     expect(messageEvaluation(m, 16, 4)).toBe(
-      `Évaluation réussie pour « ${m.nom} » : 16/20 (4/5 bonnes réponses). Certificat officiel débloqué !`,
+      `Évaluation réussie pour « ${m.nom} »\u00a0: 16/20 (4/5 bonnes réponses). Certificat officiel débloqué !`,
     );
     expect(messageEvaluation(m, 8, 2)).toBe(
-      'Note obtenue : 8/20 (2/5). Le seuil requis est de 14/20 — relisez le guide et réessayez.',
+      'Note obtenue\u00a0: 8/20 (2/5). Le seuil requis est de 14/20 — relisez le guide et réessayez.',
     );
   });
 });

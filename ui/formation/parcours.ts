@@ -86,8 +86,8 @@ export function noter(questions: readonly Question[], reponses: Readonly<Record<
 /** The message of this attempt, from its own score (not the best one kept). */
 export function messageEvaluation(m: DefinitionModule, note: number, bonnes: number): string {
   if (note >= SEUIL_REUSSITE)
-    return `Évaluation réussie pour « ${m.nom} » : ${note}/20 (${bonnes}/5 bonnes réponses). Certificat officiel débloqué !`;
-  return `Note obtenue : ${note}/20 (${bonnes}/5). Le seuil requis est de ${SEUIL_REUSSITE}/20 — relisez le guide et réessayez.`;
+    return `Évaluation réussie pour « ${m.nom} »\u00a0: ${note}/20 (${bonnes}/5 bonnes réponses). Certificat officiel débloqué !`;
+  return `Note obtenue\u00a0: ${note}/20 (${bonnes}/5). Le seuil requis est de ${SEUIL_REUSSITE}/20 — relisez le guide et réessayez.`;
 }
 
 /** What the screen keeps of a stored result: a note only when it is a number, dates and reference only as texts. */

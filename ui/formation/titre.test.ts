@@ -61,6 +61,7 @@ describe('certificate PDF', () => {
     expect(pdf).toMatchObject({ pages: 1, taille: '595.28 x 841.89' });
     expect(pdf.images).toBeGreaterThanOrEqual(3);
     const t = pdf.texte;
+    // The text as poppler reads it back: a plain space before each colon.
     for (const attendu of [
       'CERTIFICAT OFFICIEL DE RÉUSSITE DE MODULE',
       'Décerné à Awa Okemba',
@@ -103,7 +104,7 @@ describe('certificate PDF', () => {
     const r = await exporterTitre(demandeDiplome('Awa', '05/12/2026', 'DIPL-DML-0001'), () =>
       Promise.reject(new Error('image introuvable (/medias/logos/logo-tavrim.png)')),
     );
-    expect(r).toEqual({ ok: false, chemin: '', message: 'Erreur export PDF : image introuvable (/medias/logos/logo-tavrim.png)' });
+    expect(r).toEqual({ ok: false, chemin: '', message: 'Erreur export PDF\u00a0: image introuvable (/medias/logos/logo-tavrim.png)' });
     expect(clic).not.toHaveBeenCalled();
     clic.mockRestore();
   });

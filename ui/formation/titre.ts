@@ -69,7 +69,7 @@ export function texteEcran(d: DemandeTitre): string {
 export function textePdf(d: DemandeTitre): string {
   if (d.typeTitre === 'diplome')
     return `${ED.marque} certifie que ${d.apprenant} a complété et réussi avec succès l'ensemble des 5 modules de la formation officielle à l'utilisation de l'application métier ${APP.nom} (v${APP.version}).`;
-  return `${ED.marque} certifie que ${d.apprenant} a réussi avec succès le module « ${d.moduleNom ?? ''} » de la formation officielle à l'utilisation de ${APP.nom}, avec la note vérifiée de ${note(d)}/20 (seuil requis : ${SEUIL_REUSSITE}/20).`;
+  return `${ED.marque} certifie que ${d.apprenant} a réussi avec succès le module « ${d.moduleNom ?? ''} » de la formation officielle à l'utilisation de ${APP.nom}, avec la note vérifiée de ${note(d)}/20 (seuil requis\u00a0: ${SEUIL_REUSSITE}/20).`;
 }
 
 export const nomFichierTitre = (d: DemandeTitre) =>
@@ -90,7 +90,7 @@ function entete(d: DemandeTitre, images: ImagesTitre): Noeud {
         stack: [
           { text: ED.marque, fontSize: 16, bold: true, color: BLEU },
           { text: ED.slogan, fontSize: 8.5, italics: true, color: '#475569' },
-          { text: `WhatsApp officiel : ${ED.numeroSupport}`, fontSize: 8.5, color: '#334155', margin: [0, 3, 0, 0] },
+          { text: `WhatsApp officiel\u00a0: ${ED.numeroSupport}`, fontSize: 8.5, color: '#334155', margin: [0, 3, 0, 0] },
         ],
       },
       { width: 130, stack: [{ image: images.logo, fit: [120, 60], alignment: 'center' }] },
@@ -98,9 +98,9 @@ function entete(d: DemandeTitre, images: ImagesTitre): Noeud {
         width: '*',
         alignment: 'right',
         stack: [
-          { text: `Réf. : ${d.reference}`, fontSize: 9, bold: true },
-          { text: `Réussite : ${d.dateReussite}`, fontSize: 8.5, color: '#334155' },
-          { text: `Délivré le : ${d.dateDelivrance}`, fontSize: 8.5, color: '#334155' },
+          { text: `Réf.\u00a0: ${d.reference}`, fontSize: 9, bold: true },
+          { text: `Réussite\u00a0: ${d.dateReussite}`, fontSize: 8.5, color: '#334155' },
+          { text: `Délivré le\u00a0: ${d.dateDelivrance}`, fontSize: 8.5, color: '#334155' },
         ],
       },
     ],

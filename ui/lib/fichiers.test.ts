@@ -50,7 +50,7 @@ describe('File saver', () => {
     expect(r).toEqual({
       ok: true,
       chemin: '/home/ama/Documents/TAVRIM Domelia Pro/a.pdf',
-      message: 'Fichier enregistré dans : /home/ama/Documents/TAVRIM Domelia Pro/a.pdf',
+      message: 'Fichier enregistré dans\u00a0: /home/ama/Documents/TAVRIM Domelia Pro/a.pdf',
     });
     expect(window.location.hash).toBe(''); // the token left the address bar
     expect(appels[0].url).toBe('/api/hote/enregistrer_fichier_local');
@@ -67,7 +67,7 @@ describe('File saver', () => {
     ouvrirAvecJeton();
     vi.stubGlobal('fetch', async () => new Response(JSON.stringify({ ok: false, erreur: 'Caractère base64 invalide' })));
     const r = await enregistrerFichier('a.pdf', 'application/pdf', '-_');
-    expect(r).toEqual({ ok: false, chemin: '', message: "Échec d'enregistrement Windows : Caractère base64 invalide" });
+    expect(r).toEqual({ ok: false, chemin: '', message: "Échec d'enregistrement Windows\u00a0: Caractère base64 invalide" });
   });
 
   it('downloads in a plain browser, and on a Wi-Fi host page even with a token', async () => {
@@ -98,6 +98,6 @@ describe('File saver', () => {
   it('reports a broken download', async () => {
     const r = await enregistrerFichier('x.pdf', 'application/pdf', '@@@');
     expect(r.ok).toBe(false);
-    expect(r.message.startsWith('Échec du téléchargement : ')).toBe(true);
+    expect(r.message.startsWith('Échec du téléchargement\u00a0: ')).toBe(true);
   });
 });

@@ -33,9 +33,9 @@ export async function enregistrerFichier(
         contenuBase64,
         ouvrirApres,
       });
-      return { ok: true, chemin, message: `Fichier enregistré dans : ${chemin}` };
+      return { ok: true, chemin, message: `Fichier enregistré dans\u00a0: ${chemin}` };
     } catch (e) {
-      return { ok: false, chemin: '', message: `Échec d'enregistrement Windows : ${texteErreur(e)}` };
+      return { ok: false, chemin: '', message: `Échec d'enregistrement Windows\u00a0: ${texteErreur(e)}` };
     }
   }
   try {
@@ -51,7 +51,7 @@ export async function enregistrerFichier(
     setTimeout(() => URL.revokeObjectURL(adresse), 1500);
     return { ok: true, chemin: nomFichier, message: `Fichier « ${nomFichier} » téléchargé.` };
   } catch (e) {
-    return { ok: false, chemin: '', message: `Échec du téléchargement : ${texteErreur(e)}` };
+    return { ok: false, chemin: '', message: `Échec du téléchargement\u00a0: ${texteErreur(e)}` };
   }
 }
 

@@ -32,8 +32,8 @@ describe('countries and profile', () => {
 
   it('choosing a country sets its currency and rewrites the mentions', () => {
     const rdc = avecPays(structureDepuis({ nomOrganisme: 'Famille Ilunga' }), 'CD');
-    expect([rdc.paysCode, rdc.devise, rdc.mentionsDroite]).toEqual(['CD', 'CDF', 'République démocratique du Congo\nDevise : CDF (CDF)']);
-    expect(avecPays(rdc, 'SN').mentionsDroite).toBe('Sénégal\nDevise : FCFA (XOF)');
+    expect([rdc.paysCode, rdc.devise, rdc.mentionsDroite]).toEqual(['CD', 'CDF', 'République démocratique du Congo\nDevise\u00a0: CDF (CDF)']);
+    expect(avecPays(rdc, 'SN').mentionsDroite).toBe('Sénégal\nDevise\u00a0: FCFA (XOF)');
     expect(rdc.nomOrganisme).toBe('Famille Ilunga');
   });
 });

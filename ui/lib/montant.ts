@@ -67,7 +67,7 @@ export function structureParDefaut(): ProfilStructure {
     niveaux: [],
     paysCode: 'CG',
     devise: 'FCFA',
-    mentionsDroite: 'République du Congo\nDevise : FCFA (XAF)',
+    mentionsDroite: 'République du Congo\nDevise\u00a0: FCFA (XAF)',
     villeSignature: 'Brazzaville',
     signataireTitre: '',
     signataireNom: '',

@@ -34,7 +34,7 @@ describe('WhatsApp opener', () => {
     const r = await ouvrirWhatsApp('Salut');
     expect(r.ok).toBe(true);
     expect(r.url).toBe(`https://wa.me/${SUPPORT}?text=Salut`);
-    expect(r.message).toBe("WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.");
+    expect(r.message).toBe("WhatsApp s'est ouvert avec votre message\u00a0: appuyez sur Envoyer dans WhatsApp.");
     expect(ouvert).not.toHaveBeenCalled();
 
     vi.stubGlobal('fetch', vi.fn(async () => new Response(JSON.stringify({ ok: false, erreur: 'non' }))));

@@ -10,7 +10,7 @@ export interface ResultatWhatsApp {
   message: string;
 }
 
-const MESSAGE_OUVERT = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
+const MESSAGE_OUVERT = "WhatsApp s'est ouvert avec votre message\u00a0: appuyez sur Envoyer dans WhatsApp.";
 
 export function lienWhatsApp(message: string, numero: string = IDENTITE_EDITEUR.numeroSupport): string {
   let chiffres = numero.replace(/\D/g, '');

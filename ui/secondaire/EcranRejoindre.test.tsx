@@ -149,7 +149,7 @@ describe('join screen', () => {
     expect(information()).toBe(
       'Invitation validée pour Awa Diallo. Connectez-vous et personnalisez immédiatement votre mot de passe et votre PIN.',
     );
-    expect(racine.textContent).toContain('Collaborateur : Awa Diallo');
+    expect(racine.textContent).toContain('Collaborateur\u00a0: Awa Diallo');
     expect(champ('Identifiant collaborateur *')!.readOnly).toBe(true);
     expect(racine.querySelector('legend')!.textContent).toBe('Premier accès — Personnalisation obligatoire');
     expect(bouton("Enregistrer mes accès et ouvrir l'application")).toBeDefined();
@@ -191,7 +191,7 @@ describe('join screen', () => {
     ['awa', '123456', { sel: { ok: false, erreur: "Identifiant collaborateur introuvable sur l'appareil maître." } }, "Identifiant collaborateur introuvable sur l'appareil maître."],
     ['awa', '123456', { sel: { ok: false } }, "Compte collaborateur introuvable sur l'appareil maître."],
     ['awa', '123456', { sel: { ...AWA, premier_acces: false } }, 'Saisissez votre mot de passe.'],
-    ['awa', '123456', { sel: AWA }, 'Premier accès détecté : définissez votre nouveau mot de passe personnel et votre nouveau PIN à 6 chiffres ci-dessous.'],
+    ['awa', '123456', { sel: AWA }, 'Premier accès détecté\u00a0: définissez votre nouveau mot de passe personnel et votre nouveau PIN à 6 chiffres ci-dessous.'],
   ])('refuses a direct login of %o with PIN %s when %o', async (identifiant, pin, r, message) => {
     Object.assign(reponses, r);
     await ouvrir();

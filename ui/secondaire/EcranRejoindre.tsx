@@ -145,7 +145,7 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
         setPremierAcces(premier);
         if (premier && (!nouveauMotDePasse || !nouveauPin)) {
           return setErreur(
-            'Premier accès détecté : définissez votre nouveau mot de passe personnel et votre nouveau PIN à 6 chiffres ci-dessous.',
+            'Premier accès détecté\u00a0: définissez votre nouveau mot de passe personnel et votre nouveau PIN à 6 chiffres ci-dessous.',
           );
         }
       }
@@ -273,7 +273,7 @@ export function EcranRejoindre(p: ProprietesRejoindre) {
           <form key="connexion" class="tavrim-rejoindre-formulaire" onSubmit={seConnecter} noValidate>
             {nom && (
               <p>
-                Collaborateur : <strong>{nom}</strong>
+                Collaborateur&nbsp;: <strong>{nom}</strong>
               </p>
             )}
             {champ(

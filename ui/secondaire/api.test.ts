@@ -29,7 +29,7 @@ describe('envoyer', () => {
     ['200', { json: { ok: true, record: { id: 'a' }, revision: 3 } }, { ok: true, record: { id: 'a' }, revision: 3 }],
     ['200 illisible', { texte: 'pas du json' }, { ok: false, horsLigne: true }],
     ['400 illisible', { statut: 400, texte: 'Bad' }, { ok: false }],
-    ['réseau', 'reseau', { ok: false, horsLigne: true, erreur: 'Hors ligne : opération mise en attente de synchronisation.' }],
+    ['réseau', 'reseau', { ok: false, horsLigne: true, erreur: 'Hors ligne\u00a0: opération mise en attente de synchronisation.' }],
   ])('%s', async (_cas, reponse, attendu) => {
     const a = api(reponse);
     expect(await a.api.envoyer('jet', op, false)).toMatchObject(attendu);

@@ -66,8 +66,8 @@ export const SESSION_EXPIREE_LECTURE = 'Session expirée ou révoquée par le Pr
 export const SESSION_REVOQUEE_ENVOI = 'Session révoquée ou expirée.';
 export const REFUS_ROLE = 'Action refusée pour votre rôle.';
 export const CONFLIT_VERSION = 'Conflit de version.';
-export const HACHAGE_IMPOSSIBLE = "Le calcul sécurisé de vos identifiants a échoué sur cet appareil : rechargez la page et réessayez.";
-export const HORS_LIGNE_ENVOI = 'Hors ligne : opération mise en attente de synchronisation.';
+export const HACHAGE_IMPOSSIBLE = "Le calcul sécurisé de vos identifiants a échoué sur cet appareil\u00a0: rechargez la page et réessayez.";
+export const HORS_LIGNE_ENVOI = 'Hors ligne\u00a0: opération mise en attente de synchronisation.';
 
 const DELAI_PAR_DEFAUT_MS = 15_000;
 const DELAI_LECTURE_PAR_DEFAUT_MS = 60_000;

@@ -23,13 +23,13 @@ import { superposer, tablesModules } from './superposition';
 export const SESSION_NON_ACTIVE = 'Session Wi-Fi non active.';
 export const REVOQUEE_LECTURE = 'Votre session a été révoquée ou a expiré.';
 export const REVOQUEE_ECRITURE = 'Session révoquée ou expirée par le Propriétaire.';
-export const ECRITURE_HORS_LIGNE = 'Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
-export const ECRITURE_CONFLIT = 'Conflit de version détecté (HTTP 409) : choisissez la version à conserver.';
+export const ECRITURE_HORS_LIGNE = 'Hors ligne\u00a0: opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.';
+export const ECRITURE_CONFLIT = 'Conflit de version détecté (HTTP 409)\u00a0: choisissez la version à conserver.';
 export const ECRITURE_REFUSEE = "Action refusée par l'appareil maître.";
 export const FILE_PLEINE =
-  "Hors ligne, et le navigateur refuse de garder l'opération en attente (mémoire pleine ou navigation privée) : elle n'a pas été enregistrée.";
+  "Hors ligne, et le navigateur refuse de garder l'opération en attente (mémoire pleine ou navigation privée)\u00a0: elle n'a pas été enregistrée.";
 export const FORCAGE_SANS_RESEAU =
-  "Appareil maître injoignable : votre version locale n'a pas été envoyée. Les modifications en attente de cette fiche restent dans la file et seront renvoyées au retour du Wi-Fi.";
+  "Appareil maître injoignable\u00a0: votre version locale n'a pas été envoyée. Les modifications en attente de cette fiche restent dans la file et seront renvoyées au retour du Wi-Fi.";
 
 export interface DependancesClient {
   api?: ApiWifi;

@@ -46,8 +46,8 @@ describe('save on a Secondary device', () => {
   it.each<[string, ResultatEcriture, Record<string, unknown>]>([
     ['accepted', { ok: true, record: { id: 'a', hote: true }, message: '' }, { ok: true, enregistrement: { id: 'a', hote: true } }],
     ['offline', { ok: true, horsLigne: true, message: '' },
-      { ok: true, enregistrement: expect.objectContaining({ id: 'a' }), message: 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.' }],
-    ['conflict', { ok: false, conflit: true, message: '' }, { ok: false, conflit: true, message: 'Conflit détecté : choisissez la version dans la fenêtre de résolution.' }],
+      { ok: true, enregistrement: expect.objectContaining({ id: 'a' }), message: 'Hors ligne\u00a0: fiche enregistrée en brouillon et mise en attente de synchronisation.' }],
+    ['conflict', { ok: false, conflit: true, message: '' }, { ok: false, conflit: true, message: 'Conflit détecté\u00a0: choisissez la version dans la fenêtre de résolution.' }],
     ['refused', { ok: false, message: 'Rôle Lecteur : accès strictement en lecture seule.' }, { ok: false, message: 'Rôle Lecteur : accès strictement en lecture seule.' }],
     ['refused without text', { ok: false, message: '' }, { ok: false, message: "Enregistrement refusé par l'appareil maître." }],
   ])('%s', async (_cas, reponse, attendu) => {

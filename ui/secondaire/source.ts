@@ -7,8 +7,8 @@ import type { ClientSecondaire } from './contrat';
 import type { MagasinAppareil } from './formation';
 import { nouvelUuid } from './hachage';
 
-export const SAUVEGARDE_CONFLIT = 'Conflit détecté : choisissez la version dans la fenêtre de résolution.';
-export const SAUVEGARDE_HORS_LIGNE = 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.';
+export const SAUVEGARDE_CONFLIT = 'Conflit détecté\u00a0: choisissez la version dans la fenêtre de résolution.';
+export const SAUVEGARDE_HORS_LIGNE = 'Hors ligne\u00a0: fiche enregistrée en brouillon et mise en attente de synchronisation.';
 export const SAUVEGARDE_REFUSEE = "Enregistrement refusé par l'appareil maître.";
 export const SUPPRESSION_REFUSEE = "Suppression refusée par l'appareil maître.";
 

@@ -59,7 +59,7 @@ describe('set-up assistant submission', () => {
       nomOrganisme: 'Mon Entreprise',
       paysCode: 'CG',
       devise: 'FCFA',
-      mentionsDroite: 'République du Congo\nDevise : FCFA (XAF)',
+      mentionsDroite: 'République du Congo\nDevise\u00a0: FCFA (XAF)',
       villeSignature: 'Brazzaville',
       signataireNom: '',
       signataireFonction: 'Le Directeur',
@@ -75,7 +75,7 @@ describe('set-up assistant submission', () => {
     expect(rdc).toMatchObject({
       nomOrganisme: 'Famille Mbemba',
       devise: 'CDF',
-      mentionsDroite: 'République démocratique du Congo\nDevise : CDF (CDF)',
+      mentionsDroite: 'République démocratique du Congo\nDevise\u00a0: CDF (CDF)',
       villeSignature: 'Brazzaville',
       signataireFonction: 'Le Responsable',
     });

@@ -92,7 +92,7 @@ export function structureAssistant(b: BrouillonAssistant): ProfilStructure {
     niveaux: [],
     paysCode: pays.code,
     devise: pays.deviseAffichee,
-    mentionsDroite: `${pays.nom}\nDevise : ${pays.deviseAffichee} (${pays.devise})`,
+    mentionsDroite: `${pays.nom}\nDevise\u00a0: ${pays.deviseAffichee} (${pays.devise})`,
     villeSignature: b.villeSignature.trim() || 'Brazzaville',
     signataireTitre: '',
     signataireNom: b.signataireNom.trim(),

@@ -64,12 +64,12 @@ export function ModaleConflitsSync(p: ProprietesModaleConflits) {
       </>}
     >
       <p class="tavrim-conflit-ligne">
-        Module : {nomModuleDeTable(entree.table)} · Fiche {entree.id.slice(0, 12)}{' '}
+        Module&nbsp;: {nomModuleDeTable(entree.table)} · Fiche {entree.id.slice(0, 12)}{' '}
         <span class="tavrim-badge tavrim-badge-orange">{libelleSource(entree.source)}</span>
       </p>
       <p>
         Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous et choisissez la
-        version à conserver : aucune donnée n'est écrasée silencieusement.
+        version à conserver&nbsp;: aucune donnée n'est écrasée silencieusement.
       </p>
       {/* A phone reads one block per differing field, the two values one above the other. */}
       <div class="tavrim-conflit-blocs">

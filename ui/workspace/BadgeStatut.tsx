@@ -6,7 +6,7 @@ export function BadgeStatut({ statut, enr }: { statut: string; enr?: Enregistrem
   if (!statut) return null;
   const badge = badgeStatut(statut, enr);
   return (
-    <span class={`tavrim-badge tavrim-badge-${badge.ton}`} title={badge.texte !== statut ? `Statut enregistré : ${statut}` : undefined}>
+    <span class={`tavrim-badge tavrim-badge-${badge.ton}`} title={badge.texte !== statut ? `Statut enregistré\u00a0: ${statut}` : undefined}>
       {badge.texte}
     </span>
   );

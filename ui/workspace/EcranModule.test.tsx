@@ -268,7 +268,7 @@ describe('detail view', () => {
     expect(racine.querySelector('.tavrim-fiche-large dt')?.textContent).toBe('Rangement et notes');
 
     await cliquer(bouton('WhatsApp'));
-    expect(whatsapp.ouvrirWhatsApp).toHaveBeenCalledWith(expect.stringMatching(/^\*Famille Ngoma — Provision foyer\*\n- Produit \/ Denrée : Riz parfumé/));
+    expect(whatsapp.ouvrirWhatsApp).toHaveBeenCalledWith(expect.stringMatching(/^\*Famille Ngoma — Provision foyer\*\n- Produit \/ Denrée\u00a0: Riz parfumé/));
     expect(texte()).toContain('WhatsApp ouvert avec le récapitulatif de la fiche.');
 
     expect(retourModule()).toBe(true);

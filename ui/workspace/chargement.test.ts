@@ -32,6 +32,6 @@ describe('loading', () => {
     panne.tablesIllisibles.add('menus_repas');
     const echec = await chargerModule(panne, module('module2'), false);
     expect(echec.ok).toBe(false);
-    expect(echec.message).toBe('Lecture des données impossible : table menus_repas illisible.');
+    expect(echec.message).toBe('Lecture des données impossible\u00a0: table menus_repas illisible.');
   });
 });

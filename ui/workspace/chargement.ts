@@ -24,7 +24,7 @@ export interface ResultatChargement {
   message?: string;
 }
 
-export const MESSAGE_LECTURE_IMPOSSIBLE = 'Lecture des données impossible : ';
+export const MESSAGE_LECTURE_IMPOSSIBLE = 'Lecture des données impossible\u00a0: ';
 
 async function lireSansEchec(source: SourceDonnees, table: string, formation: boolean): Promise<Enregistrement[]> {
   try {

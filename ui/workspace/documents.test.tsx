@@ -14,7 +14,7 @@ import { SourceMemoire } from './test/sourceMemoire';
 
 const saver = vi.hoisted(() => ({
   enregistrerFichier: vi.fn(async (nom: string, _mime: string, _b64: string, _ouvrir?: boolean) => ({
-    ok: true, chemin: `/Documents/${nom}`, message: `Fichier enregistré dans : /Documents/${nom}`,
+    ok: true, chemin: `/Documents/${nom}`, message: `Fichier enregistré dans\u00a0: /Documents/${nom}`,
   })),
 }));
 vi.mock('../lib/fichiers', async (original) => ({ ...(await original<object>()), ...saver }));
@@ -80,7 +80,7 @@ describe('PDF exports of the module screen', () => {
     expect(nom).toMatch(/^module1-landscape-\d{13}\.pdf$/);
     expect([mime, ouvrir]).toEqual(['application/pdf', false]);
     expect(atob(base64.slice(0, 8))).toMatch(/^%PDF-/);
-    expect(info()!.textContent).toContain(`Fichier enregistré dans : /Documents/${nom} (Paysage (A4 horizontal))`);
+    expect(info()!.textContent).toContain(`Fichier enregistré dans\u00a0: /Documents/${nom} (Paysage (A4 horizontal))`);
     expect(info()!.className).not.toContain('erreur');
   }, 30_000);
 
@@ -91,10 +91,10 @@ describe('PDF exports of the module screen', () => {
     await attendreQue(() => saver.enregistrerFichier.mock.calls.length === 1 && info() !== null);
     expect(appel()[0]).toBe('fiche-vierge-module1-portrait.pdf');
     expect(info()!.textContent).toContain('(Portrait (A4 vertical))');
-    saver.enregistrerFichier.mockResolvedValueOnce({ ok: false, chemin: '', message: "Échec d'enregistrement Windows : disque plein" });
+    saver.enregistrerFichier.mockResolvedValueOnce({ ok: false, chemin: '', message: "Échec d'enregistrement Windows\u00a0: disque plein" });
     await cliquer(bouton('Fiche vierge'));
     await attendreQue(() => (info()?.className ?? '').includes('erreur'));
-    expect(info()!.textContent).toContain("Échec d'enregistrement Windows : disque plein (Portrait (A4 vertical))");
+    expect(info()!.textContent).toContain("Échec d'enregistrement Windows\u00a0: disque plein (Portrait (A4 vertical))");
   }, 30_000);
 
   it('exports the record sheet from the detail view; an unreadable logo gives the export error', async () => {
@@ -103,7 +103,7 @@ describe('PDF exports of the module screen', () => {
     await cliquer(racine.querySelector('tbody tr[data-id=p-huile] button')!);
     await cliquer(bouton('Exporter PDF'));
     await attendreQue(() => info() !== null);
-    expect(info()!.textContent).toContain('Erreur export PDF : Impossible de charger ce fichier image.');
+    expect(info()!.textContent).toContain('Erreur export PDF\u00a0: Impossible de charger ce fichier image.');
     expect(saver.enregistrerFichier).not.toHaveBeenCalled();
   }, 30_000);
 });

@@ -27,5 +27,5 @@ export function libelleSelection(n: number): string {
 export function raison(prefixe: string, erreur: unknown): string {
   const detail = (erreur instanceof Error ? erreur.message : String(erreur ?? '')).trim();
   if (!detail) return prefixe;
-  return `${prefixe.replace(/\.$/, '')} : ${detail.replace(/\.?$/, '.')}`;
+  return `${prefixe.replace(/\.$/, '')}\u00a0: ${detail.replace(/\.?$/, '.')}`;
 }

@@ -11,13 +11,13 @@ describe('record summary', () => {
     expect(recapitulatifFiche(enr, module('module4'), structure, 'FCFA')).toBe(
       [
         '*Famille Ngoma — Personnel de maison*',
-        '- Code agent : AGT-1',
-        '- Mois réglés : 1',
-        '- Salaire mensuel : 95 000 FCFA',
-        '- Salaire dû : 95 000 FCFA',
-        '- Payé / Avance : 0 FCFA',
-        '- Solde à payer : 95 000 FCFA',
-        '- Repos et remarques : Repos\nle dimanche',
+        '- Code agent\u00a0: AGT-1',
+        '- Mois réglés\u00a0: 1',
+        '- Salaire mensuel\u00a0: 95 000 FCFA',
+        '- Salaire dû\u00a0: 95 000 FCFA',
+        '- Payé / Avance\u00a0: 0 FCFA',
+        '- Solde à payer\u00a0: 95 000 FCFA',
+        '- Repos et remarques\u00a0: Repos\nle dimanche',
       ].join('\n'),
     );
   });

@@ -16,7 +16,7 @@ export function recapitulatifFiche(
     const valeur = enr[champ.cle];
     const texte = enTexte(valeur);
     if (texte.trim() === '') continue;
-    lignes.push(`- ${champ.libelle} : ${estChampMontant(champ) ? formaterMontant(valeur, devise) : texte}`);
+    lignes.push(`- ${champ.libelle}\u00a0: ${estChampMontant(champ) ? formaterMontant(valeur, devise) : texte}`);
   }
   return lignes.join('\n');
 }

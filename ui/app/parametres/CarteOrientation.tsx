@@ -5,9 +5,9 @@ import { definirOrientation, lireOrientations, reinitialiserOrientations, type C
 import { nomOrientation, type Orientation } from '../../documents/types';
 
 const LIGNES: { type: CleOrientation; libelle: string; message: string }[] = [
-  { type: 'fiche', libelle: 'Fiches individuelles', message: 'Orientation des fiches individuelles enregistrée : ' },
-  { type: 'liste', libelle: 'États récapitulatifs & tableaux', message: 'Orientation des états récapitulatifs enregistrée : ' },
-  { type: 'vierge', libelle: 'Fiches vierges terrain (PDF)', message: 'Orientation des fiches vierges enregistrée : ' },
+  { type: 'fiche', libelle: 'Fiches individuelles', message: 'Orientation des fiches individuelles enregistrée\u00a0: ' },
+  { type: 'liste', libelle: 'États récapitulatifs & tableaux', message: 'Orientation des états récapitulatifs enregistrée\u00a0: ' },
+  { type: 'vierge', libelle: 'Fiches vierges terrain (PDF)', message: 'Orientation des fiches vierges enregistrée\u00a0: ' },
 ];
 
 export const MESSAGE_ORIENTATIONS_RETABLIES =

@@ -197,7 +197,7 @@ export function EcranParametres(p: ProprietesParametres) {
                 />
                 {v.cocher}
               </label>
-              {image && <img class="tavrim-apercu-visuel" src={image} alt={`Aperçu : ${v.cle}`} height={34} />}
+              {image && <img class="tavrim-apercu-visuel" src={image} alt={`Aperçu\u00a0: ${v.cle}`} height={34} />}
             </div>
           );
         })}

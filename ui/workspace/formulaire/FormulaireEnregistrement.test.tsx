@@ -261,7 +261,7 @@ describe('the Menus form and its provisions', () => {
       },
     });
     const plus = racine.querySelector<HTMLButtonElement>('.tavrim-bouton-plus')!;
-    expect(plus.title).toBe('Créer rapidement : Provision foyer');
+    expect(plus.title).toBe('Créer rapidement\u00a0: Provision foyer');
     await cliquer(plus);
     expect(document.body.textContent).toContain('Création rapide — Provision foyer');
     const rapide = (cle: string) => document.querySelector<HTMLInputElement>(`#rapide-module1-${cle}`)!;

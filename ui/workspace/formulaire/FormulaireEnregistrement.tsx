@@ -186,7 +186,7 @@ function Formulaire(props: ProprietesFormulaire) {
         avecVide
         suggestions={champ.reference ? (references[champ.reference] ?? []).map(cleAffichage).filter((t) => t !== '') : undefined}
         creation={cibleRef && permissions.peutEcrire
-          ? { titre: `Créer rapidement : ${cibleRef.objetCentral}`, onCreer: () => setCreation(champ) }
+          ? { titre: `Créer rapidement\u00a0: ${cibleRef.objetCentral}`, onCreer: () => setCreation(champ) }
           : undefined}
         onChange={(c, v) => changer(c, v)}
       />

@@ -16,11 +16,11 @@ describe('field presentation', () => {
     ['module1', 'valeur_stock', 'Valeur stock', 'Saisir valeur stock', 'Calcul automatique en temps réel'],
     ['module4', 'reste_a_payer', 'Solde à payer (FCFA)', 'Saisir solde à payer', 'Calcul automatique en temps réel'],
     ['module2', 'montant_total', 'Budget repas (FCFA)', 'Saisir budget repas', 'Calcul automatique en temps réel'],
-    ['module1', 'quantite_stock', 'Quantité stock *', 'Ex. 1', 'Renseigner : quantité stock'],
-    ['module4', 'telephone', 'Téléphone *', 'Ex. +242 06 123 45 67', 'Renseigner : téléphone'],
+    ['module1', 'quantite_stock', 'Quantité stock *', 'Ex. 1', 'Renseigner\u00a0: quantité stock'],
+    ['module4', 'telephone', 'Téléphone *', 'Ex. +242 06 123 45 67', 'Renseigner\u00a0: téléphone'],
     ['module1', 'observations', 'Rangement et notes', 'Précisions ou notes (facultatif)', 'Notes facultatives'],
     ['module1', 'categorie', 'Rayon / Famille *', 'Saisir rayon / famille', 'Choisir une option'],
-    ['module1', 'designation', 'Produit / Denrée *', 'Saisir produit / denrée', 'Renseigner : produit / denrée'],
+    ['module1', 'designation', 'Produit / Denrée *', 'Saisir produit / denrée', 'Renseigner\u00a0: produit / denrée'],
   ])('%s.%s', (id, cle, libelle, placeholder, aide) => {
     const c = champ(id, cle);
     expect([libelleFormulaire(c, 'FCFA'), placeholderChamp(c), aideChamp(c)]).toEqual([libelle, placeholder, aide]);
@@ -57,7 +57,7 @@ describe('validation', () => {
     const v = { ...valeursNouvelles(m('module1'), false), designation: 'Riz' , quantite_stock: 2, seuil_alerte: 1 };
     expect(validerCreationRapide(m('module1'), v)).toEqual({ ok: false, message: 'Le champ « Prix unitaire » est obligatoire.' });
     expect(validerCreationRapide(m('module1'), { ...v, prix_unitaire: 1000, lieu_achat: 'Total', date_achat: '32/01/2026' }))
-      .toEqual({ ok: false, message: 'Dernier achat : La date 32/01/2026 n\'existe pas dans le calendrier.' });
+      .toEqual({ ok: false, message: 'Dernier achat\u00a0: La date 32/01/2026 n\'existe pas dans le calendrier.' });
     const r = validerCreationRapide(m('module1'), { ...v, prix_unitaire: 1000, lieu_achat: 'Total' });
     expect(r.ok && r.donnees.valeur_stock).toBe(2000);
     expect(validerCreationRapide(m('module1'), { ...v, prix_unitaire: -5, lieu_achat: 'Total' }))

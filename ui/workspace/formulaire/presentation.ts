@@ -48,7 +48,7 @@ export function aideChamp(champ: DefinitionChamp): string {
     case 'select':
     case 'statut': return 'Choisir une option';
     case 'textarea': return 'Notes facultatives';
-    default: return `Renseigner : ${champ.libelle.toLowerCase()}`;
+    default: return `Renseigner\u00a0: ${champ.libelle.toLowerCase()}`;
   }
 }
 

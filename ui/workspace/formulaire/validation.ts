@@ -57,7 +57,7 @@ export function validerCreationRapide(
     if (champ.obligatoire && vide(v)) return { ok: false, message: messageObligatoire(champ.libelle) };
     if (champ.type === 'date' && !vide(v)) {
       const r = verifierDate(String(v));
-      if (!r.valide) return { ok: false, message: `${champ.libelle} : ${r.erreur}` };
+      if (!r.valide) return { ok: false, message: `${champ.libelle}\u00a0: ${r.erreur}` };
     }
     const nonNombre = estNombre(champ.type) ? erreurNombre(champ.libelle, v) : undefined;
     if (nonNombre) return { ok: false, message: nonNombre };

@@ -79,7 +79,7 @@ function DialoguePaiement(props: ProprietesDialoguePaiement) {
       return;
     }
     props.onEnregistre(
-      `${avance ? 'Avance enregistrée' : 'Paiement enregistré'} : ${formaterMontant(m, props.devise)} le ${date.trim()}` +
+      `${avance ? 'Avance enregistrée' : 'Paiement enregistré'}\u00a0: ${formaterMontant(m, props.devise)} le ${date.trim()}` +
         `${budget ? ' (ajouté au budget).' : '.'}`,
     );
   };

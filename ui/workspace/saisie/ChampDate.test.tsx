@@ -65,7 +65,7 @@ describe('date input', () => {
     ['', true, 'La date est obligatoire (format JJ/MM/AAAA).'],
     ['', false, ''],
     ['31/02/2026', true, "La date 31/02/2026 n'existe pas dans le calendrier."],
-    ['2/1', true, 'Format attendu : JJ/MM/AAAA (ex. 20/11/2026).'],
+    ['2/1', true, 'Format attendu\u00a0: JJ/MM/AAAA (ex. 20/11/2026).'],
   ])('leaving %j (required %s) shows %j', (valeur, obligatoire, attendu) => {
     monter(valeur, obligatoire);
     act(() => { boite().dispatchEvent(new FocusEvent('blur')); });
