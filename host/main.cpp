@@ -21,7 +21,6 @@
 #include "host/platform/process.h"
 #include "host/platform/stop_signal.h"
 #include "core/partage/controleur.h"
-#include "host/wifi/commands.h"
 #include "host/wifi/hote_adaptateur.h"
 #include "host/wifi/runtime.h"
 #include "host/window/window.h"
@@ -55,7 +54,6 @@ void build_context(void* raw) {
     context->commands->set_core(context->gate.get());
     context->wifi_server =
         std::make_unique<domelia::wifi::WifiServer>(context->wifi_runtime, domelia::assets::AssetStore::embedded());
-    domelia::wifi::register_wifi_commands(*context->commands, *context->wifi_server);
     {
       // The writes devices were told were saved and the store had not taken yet: applied at attach.
       auto hold = context->wifi_runtime->lock();

@@ -84,8 +84,7 @@ std::string verification_message(const journal::Verification& v) {
 
 }  // namespace
 
-void add_data_commands(Gate& gate) {
-  store::Store& store = gate.store();
+void add_data_commands(Gate& gate, store::Store& store) {
   const auto unlocked = Requirement::unlocked();
 
   // lire_table {table, selection?: "toutes" | "formation" | "reelles"} -> list of records

@@ -55,15 +55,11 @@ struct Refusal {
   std::string reason;
 };
 
-const Requirement& requirement_of(Kind kind) {
-  static const Requirement write = Requirement::allowed(roles::Permission::peutEcrire, "wifi_ecriture_lecteur");
-  static const Requirement remove = Requirement::allowed(roles::Permission::peutSupprimer, "wifi_suppression_operateur");
-  return kind == Kind::remove ? remove : write;
-}
+using Authors = std::map<std::pair<std::string, std::string>, Result<Actor>>;
 
 // The write an entry asks for once its shape, its table and its writer pass; the reason otherwise.
-std::variant<Write, std::string> checked_write(const Gate& gate, const json& m,
-                                               std::map<std::pair<std::string, Kind>, Result<Actor>>& actors) {
+// Each writer and write type is checked once per batch, by the gate, against `accounts`.
+std::variant<Write, std::string> checked_write(const std::vector<json>& accounts, const json& m, Authors& authors) {
   if (!m.is_object()) return std::string("Écriture d'appareil illisible.");
   Write w;
   const std::string type = text_of(m, "type");
@@ -94,10 +90,9 @@ std::variant<Write, std::string> checked_write(const Gate& gate, const json& m,
     if (w.id.empty()) return std::string("Identifiant à supprimer manquant.");
   }
   // The host names the writer it authenticated; the gate checks that account and its permission.
-  const std::string identifiant = text_of(m, "utilisateur");
-  auto key = std::make_pair(identifiant, w.kind);
-  auto found = actors.find(key);
-  if (found == actors.end()) found = actors.emplace(key, gate.device_actor(identifiant, requirement_of(w.kind))).first;
+  auto key = std::make_pair(text_of(m, "utilisateur"), type);
+  auto found = authors.find(key);
+  if (found == authors.end()) found = authors.emplace(key, Gate::device_actor(accounts, key.first, type)).first;
   const Result<Actor>& actor = found->second;
   if (!actor) return actor.error;
   w.user = actor.value.identifiant;
@@ -163,72 +158,96 @@ void apply(store::Database& db, std::chrono::system_clock::time_point now, const
   }
 }
 
-}  // namespace
-
-EcrituresAppliquees appliquer_ecritures_appareils(const Gate& gate, const json& mutations) {
-  EcrituresAppliquees result;
-  if (!mutations.is_array() || mutations.empty()) return result;
-  std::map<std::pair<std::string, Kind>, Result<Actor>> actors;
+// One batch, in one transaction: the writers checked against the accounts as this transaction reads
+// them, the refusals journalled, the writes applied. Indexes are those of `mutations`.
+struct Batch {
   std::vector<Write> writes;
   std::vector<Refusal> refusals;
+  std::vector<std::size_t> failed;  // indexes in `writes`
+};
+
+void apply_batch(store::Database& db, std::chrono::system_clock::time_point now, const json& mutations,
+                 const std::string& system_user, Batch& batch) {
+  batch = Batch{};  // the write runs again when SQLite undid the commit it shared with others
+  const auto accounts = comptes::read_accounts(db);
+  Authors authors;
   for (std::size_t i = 0; i < mutations.size(); ++i) {
-    auto checked = checked_write(gate, mutations[i], actors);
+    auto checked = checked_write(accounts, mutations[i], authors);
     if (auto* w = std::get_if<Write>(&checked)) {
       w->index = i;
-      writes.push_back(std::move(*w));
+      if (w->user.empty()) w->user = system_user;
+      batch.writes.push_back(std::move(*w));
       continue;
     }
     const json& m = mutations[i];
     const std::string id = text_of(m, "id").empty() ? text_of(m.is_object() ? m.value("record", json()) : json(), "id")
                                                     : text_of(m, "id");
-    refusals.push_back({i, text_of(m, "utilisateur"), text_of(m, "table") + " " + id, std::get<std::string>(checked)});
+    batch.refusals.push_back({i, text_of(m, "utilisateur"), text_of(m, "table") + " " + id, std::get<std::string>(checked)});
   }
+  for (const Refusal& r : batch.refusals)
+    journal::append(db, now, r.user.empty() ? "appareil" : r.user, kEcritureRefusee, r.target, r.reason);
   // A write that fails holds back the later writes of the same record (their order matters), not the
   // others: one record the store refuses does not stop every device.
-  std::vector<std::size_t> failed;  // indexes in `writes`
-  store::Store& store = gate.store();
-  try {
-    store.write([&](store::Database& db) {
-      failed.clear();  // the write runs again when SQLite undid the commit it shared with others
-      std::set<std::pair<std::string, std::string>> held;
-      const auto now = store.now();
-      for (const Refusal& r : refusals)
-        journal::append(db, now, r.user.empty() ? "appareil" : r.user, kEcritureRefusee, r.target, r.reason);
-      for (std::size_t i = 0; i < writes.size(); ++i) {
-        auto key = std::make_pair(writes[i].table, writes[i].id);
-        if (held.count(key)) {
-          failed.push_back(i);
-          continue;
-        }
-        db.savepoint();
-        try {
-          apply(db, now, writes[i]);
-          db.release_savepoint();
-        } catch (const store::StoreError&) {
-          if (!db.in_transaction()) throw;
-          db.rollback_to_savepoint();
-          held.insert(std::move(key));
-          failed.push_back(i);
-        }
-      }
-    });
-  } catch (const std::exception&) {
+  std::set<std::pair<std::string, std::string>> held;
+  for (std::size_t i = 0; i < batch.writes.size(); ++i) {
+    const Write& w = batch.writes[i];
+    auto key = std::make_pair(w.table, w.id);
+    if (held.count(key)) {
+      batch.failed.push_back(i);
+      continue;
+    }
+    db.savepoint();
+    try {
+      apply(db, now, w);
+      db.release_savepoint();
+    } catch (const store::StoreError&) {
+      if (!db.in_transaction()) throw;
+      db.rollback_to_savepoint();
+      held.insert(std::move(key));
+      batch.failed.push_back(i);
+    }
+  }
+}
+
+bool is_device_write(const Write& w) { return w.kind == Kind::upsert || w.kind == Kind::remove; }
+
+json applied(const json& mutations, const Batch& batch) {
+  std::size_t device_writes = 0;
+  for (const Write& w : batch.writes) device_writes += is_device_write(w);
+  json restantes = json::array();
+  for (std::size_t i : batch.failed) {
+    device_writes -= is_device_write(batch.writes[i]);
+    restantes.push_back(mutations[batch.writes[i].index]);
+  }
+  return {{"appliquees", device_writes}, {"refusees", batch.refusals.size()}, {"restantes", std::move(restantes)}};
+}
+
+}  // namespace
+
+void add_device_write_commands(Gate& gate, store::Store& store) {
+  // appliquer_ecritures_appareils {mutations} -> {appliquees, refusees, restantes}, for the system actor
+  gate.add(kAppliquerEcrituresAppareils, Requirement::system_only(), [&store](const Call& call) {
+    const json& mutations = call.args.contains("mutations") ? call.args["mutations"] : json();
+    if (!mutations.is_array() || mutations.empty())
+      return CommandResult::success({{"appliquees", 0}, {"refusees", 0}, {"restantes", json::array()}});
+    Batch batch;
+    store.write([&](store::Database& db) { apply_batch(db, store.now(), mutations, call.actor->identifiant, batch); });
+    return CommandResult::success(applied(mutations, batch));
+  });
+}
+
+EcrituresAppliquees appliquer_ecritures_appareils(const Gate& gate, const json& mutations) {
+  EcrituresAppliquees result;
+  if (!mutations.is_array() || mutations.empty()) return result;
+  auto done = gate.run_system(kAppliquerEcrituresAppareils, {{"mutations", mutations}});
+  if (!done) {
     // Nothing was committed: every entry is kept, the refused ones to be journalled next time.
-    std::vector<std::size_t> all;
-    for (const Refusal& r : refusals) all.push_back(r.index);
-    for (const Write& w : writes) all.push_back(w.index);
-    std::sort(all.begin(), all.end());
-    for (std::size_t i : all) result.restantes.push_back(mutations[i]);
+    result.restantes = mutations;
     return result;
   }
-  result.refusees = refusals.size();
-  std::size_t device_writes = 0;
-  for (const Write& w : writes) device_writes += w.kind == Kind::upsert || w.kind == Kind::remove;
-  for (std::size_t i : failed) {
-    device_writes -= writes[i].kind == Kind::upsert || writes[i].kind == Kind::remove;
-    result.restantes.push_back(mutations[writes[i].index]);
-  }
-  result.appliquees = device_writes;
+  result.appliquees = done.value["appliquees"].get<std::size_t>();
+  result.refusees = done.value["refusees"].get<std::size_t>();
+  result.restantes = std::move(done.value["restantes"]);
   return result;
 }
 

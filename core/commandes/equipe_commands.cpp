@@ -31,8 +31,8 @@ equipe::Proprietaire owner_of(const Call& call) {
 
 }  // namespace
 
-void add_equipe_commands(Gate& gate, equipe::PartageWifi& partage) {
-  auto team = std::make_shared<equipe::Equipe>(gate.store(), partage);
+void add_equipe_commands(Gate& gate, store::Store& store, equipe::PartageWifi& partage) {
+  auto team = std::make_shared<equipe::Equipe>(store, partage);
   const auto owner = Requirement::allowed(roles::Permission::peutGererEquipe, "equipe");
 
   // creer_collaborateur {nom_complet, identifiant, mot_de_passe, pin, role, telephone_whatsapp, nom_wifi,
@@ -77,14 +77,14 @@ void add_equipe_commands(Gate& gate, equipe::PartageWifi& partage) {
 
   // connexion_renforcee {} -> true when phones may only log in by challenge;
   // regler_connexion_renforcee {active} -> {active, message}
-  gate.add("connexion_renforcee", owner, [&gate](const Call&) {
-    return CommandResult::success(equipe::connexion_renforcee(gate.store()));
+  gate.add("connexion_renforcee", owner, [&store](const Call&) {
+    return CommandResult::success(equipe::connexion_renforcee(store));
   });
-  gate.add("regler_connexion_renforcee", owner, [&gate, &partage](const Call& call) {
+  gate.add("regler_connexion_renforcee", owner, [&store, &partage](const Call& call) {
     std::string error;
     auto active = boolean_argument(call.args, "active", error);
     if (!active) return CommandResult::failure(error);
-    equipe::regler_connexion_renforcee(gate.store(), *active, call.actor->identifiant);
+    equipe::regler_connexion_renforcee(store, *active, call.actor->identifiant);
     partage.publier_maintenant();
     return CommandResult::success(
         {{"active", *active},

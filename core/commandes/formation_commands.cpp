@@ -19,8 +19,7 @@ std::string learner_of(const Actor& actor) {
 
 }  // namespace
 
-void add_formation_commands(Gate& gate) {
-  store::Store& store = gate.store();
+void add_formation_commands(Gate& gate, store::Store& store) {
 
   // lire_formation {} -> {apprenant, progression: [Training progress record]}
   gate.add("lire_formation", Requirement::unlocked(), [&store](const Call& call) {

@@ -12,7 +12,17 @@ const char* const kLockedMessage = "Session verrouillée : déverrouillez l'appl
 
 std::string unknown_command(std::string_view name) { return "Commande inconnue : " + std::string(name) + "."; }
 
-Gate::Gate(store::Store& store) : store_(store), partage_(std::make_unique<partage::Controleur>(*this)) {}
+namespace {
+// The core's own actor: no account, no permission; it runs the system commands only.
+Actor system_actor_of_table() {
+  Actor actor;
+  actor.identifiant = roles::system_identifiant();
+  return actor;
+}
+}  // namespace
+
+Gate::Gate(store::Store& store)
+    : store_(store), system_actor_(system_actor_of_table()), partage_(std::make_unique<partage::Controleur>(*this)) {}
 
 Gate::~Gate() = default;
 
@@ -20,9 +30,22 @@ void Gate::add(const std::string& name, Requirement requirement, Command command
   commands_[name] = Entry{std::move(requirement), std::move(command)};
 }
 
+bool Gate::knows(const std::string& name) const {
+  auto it = commands_.find(name);
+  return it != commands_.end() && !it->second.requirement.system;
+}
+
 std::vector<std::string> Gate::names() const {
   std::vector<std::string> out;
-  for (const auto& [name, entry] : commands_) out.push_back(name);
+  for (const auto& [name, entry] : commands_)
+    if (!entry.requirement.system) out.push_back(name);
+  return out;
+}
+
+std::vector<std::string> Gate::system_names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, entry] : commands_)
+    if (entry.requirement.system) out.push_back(name);
   return out;
 }
 
@@ -80,14 +103,13 @@ Result<Gate::SharedActor> Gate::actor_of(const std::string& session) const {
   return Result<SharedActor>::success(std::move(actor));
 }
 
-Result<Actor> Gate::device_actor(const std::string& identifiant, const Requirement& requirement) const {
-  auto accounts = store_.read([](store::Database& db) { return comptes::read_accounts(db); });
+Result<Actor> Gate::device_actor(const std::vector<json>& accounts, const std::string& identifiant,
+                                 std::string_view write_type) {
   auto account = comptes::find_by_identifiant(accounts, identifiant);
   if (!account || identifiant.empty()) return Result<Actor>::failure("Compte collaborateur introuvable.");
   if (!comptes::is_active(*account)) return Result<Actor>::failure("Ce compte a été révoqué par le Propriétaire.");
   Actor actor = actor_from(std::move(*account));
-  if (requirement.permission && !actor.permissions.has(*requirement.permission))
-    return Result<Actor>::failure(roles::refusal(requirement.refusal_key));
+  if (auto refused = roles::device_refusal(actor.permissions, write_type)) return Result<Actor>::failure(*refused);
   return Result<Actor>::success(std::move(actor));
 }
 
@@ -99,17 +121,25 @@ Result<Gate::SharedActor> Gate::authorised(const Requirement& requirement, const
   return found;
 }
 
-Result<Actor> Gate::authorise(const Requirement& requirement, const std::string& session) const {
-  auto found = authorised(requirement, session);
-  if (!found) return Result<Actor>::from_failure(found);
-  return Result<Actor>::success(*found.value);
+namespace {
+// Runs a command once its caller passed: thrown failures become one sentence.
+CommandResult guarded(const std::function<CommandResult()>& body) {
+  try {
+    return body();
+  } catch (const store::StoreError& e) {
+    // The transaction that threw has rolled back; its message is already a sentence for the user.
+    return CommandResult::failure(e.what());
+  } catch (const std::exception&) {
+    return CommandResult::failure("Erreur interne : l'opération n'a pas été effectuée.");
+  }
 }
+}  // namespace
 
 CommandResult Gate::run(const std::string& name, const json& args, const std::string& session) const {
   auto it = commands_.find(name);
-  if (it == commands_.end()) return CommandResult::failure(unknown_command(name));
+  if (it == commands_.end() || it->second.requirement.system) return CommandResult::failure(unknown_command(name));
   const Requirement& requirement = it->second.requirement;
-  try {
+  return guarded([&]() -> CommandResult {
     SharedActor actor;
     if (requirement.session) {
       auto found = authorised(requirement, session);
@@ -120,25 +150,29 @@ CommandResult Gate::run(const std::string& name, const json& args, const std::st
     if (const auto* declared = contrat::declaration(name))
       if (auto checked = contrat::check_arguments(*declared, args); !checked) return CommandResult::from_failure(checked);
     return it->second.command(Call{args, session, actor.get()});
-  } catch (const store::StoreError& e) {
-    // The transaction that threw has rolled back; its message is already a sentence for the user.
-    return CommandResult::failure(e.what());
-  } catch (const std::exception&) {
-    return CommandResult::failure("Erreur interne : l'opération n'a pas été effectuée.");
-  }
+  });
+}
+
+CommandResult Gate::run_system(const std::string& name, const json& args) const {
+  auto it = commands_.find(name);
+  if (it == commands_.end() || !it->second.requirement.system) return CommandResult::failure(unknown_command(name));
+  if (!args.is_object()) return CommandResult::failure("Les arguments de la commande doivent être un objet.");
+  static const std::string no_session;
+  return guarded([&] { return it->second.command(Call{args, no_session, &system_actor_}); });
 }
 
 namespace {
 // The team commands tell `partage` of their changes; without one given, the gate's own sharing.
 std::unique_ptr<Gate> gate_with(store::Store& store, equipe::PartageWifi* partage) {
   auto gate = std::make_unique<Gate>(store);
-  add_session_commands(*gate);
-  add_data_commands(*gate);
-  add_sync_commands(*gate);
-  add_partage_commands(*gate);
-  add_formation_commands(*gate);
-  add_paie_commands(*gate);
-  add_equipe_commands(*gate, partage ? *partage : gate->partage());
+  add_session_commands(*gate, store);
+  add_data_commands(*gate, store);
+  add_sync_commands(*gate, store);
+  add_partage_commands(*gate, store);
+  add_formation_commands(*gate, store);
+  add_paie_commands(*gate, store);
+  add_equipe_commands(*gate, store, partage ? *partage : gate->partage());
+  add_device_write_commands(*gate, store);
   return gate;
 }
 }  // namespace

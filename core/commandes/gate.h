@@ -40,16 +40,18 @@ struct Requirement {
   bool session = false;
   std::optional<roles::Permission> permission;
   std::string refusal_key;  // the message of catalogue/roles.json given when the permission is missing
+  bool system = false;      // run by the core's own system actor only (Gate::run_system), never by the bridge
 
   static Requirement none() { return {}; }
   static Requirement unlocked() { return {true, std::nullopt, {}}; }
   static Requirement allowed(roles::Permission p, std::string refusal_key) { return {true, p, std::move(refusal_key)}; }
+  static Requirement system_only() { return {false, std::nullopt, {}, true}; }
 };
 
 struct Call {
   const nlohmann::json& args;
   const std::string& session;  // the X-Domelia-Session value, possibly empty
-  const Actor* actor;          // set when the command needs a session
+  const Actor* actor;          // set when the command needs a session, and for a system command
 };
 
 using Command = std::function<CommandResult(const Call&)>;
@@ -65,23 +67,27 @@ class Gate {
   ~Gate();
 
   void add(const std::string& name, Requirement requirement, Command command);
-  bool knows(const std::string& name) const { return commands_.count(name) > 0; }
+  // The commands a session may run (the bridge's), and the system ones, apart.
+  bool knows(const std::string& name) const;
   std::vector<std::string> names() const;
+  std::vector<std::string> system_names() const;
   const Requirement* requirement(const std::string& name) const;
 
+  // A command of a session; a system command is unknown here.
   CommandResult run(const std::string& name, const nlohmann::json& args, const std::string& session) const;
+  // A system command, as the system actor of catalogue/roles.json: the core's own work (the Wi-Fi
+  // pull cycle), whether or not the principal is unlocked. Any other command is refused.
+  CommandResult run_system(const std::string& name, const nlohmann::json& args) const;
+  const Actor& system_actor() const { return system_actor_; }
 
-  // The check of a command guarded elsewhere (the Wi-Fi host commands of the bridge): the acting
-  // account of `session` when it meets `requirement`, else the refusal.
-  Result<Actor> authorise(const Requirement& requirement, const std::string& session) const;
+  // Who a write made on a Wi-Fi device acts as, checked as the device actor of catalogue/roles.json.
+  // The principal may be locked: the writer is the account the Wi-Fi host authenticated (its
+  // identifiant, any letter case) among `accounts`, read by the caller in the transaction that applies
+  // the write, active, with every permission its write type (`upsert`, `delete`) needs. No such
+  // account, an inactive one, or a role without the right: refused with its sentence.
+  static Result<Actor> device_actor(const std::vector<nlohmann::json>& accounts, const std::string& identifiant,
+                                    std::string_view write_type);
 
-  // Who a write made on a Wi-Fi device acts as. The principal may be locked: the writer is the
-  // account the Wi-Fi host authenticated (its identifiant, any letter case), read afresh from the
-  // store, active, with the permission `requirement` names in the role table. No such account, an
-  // inactive one, or a role without it: refused with the sentence a window's command would get.
-  Result<Actor> device_actor(const std::string& identifiant, const Requirement& requirement) const;
-
-  store::Store& store() const { return store_; }
   comptes::Sessions& sessions() const { return sessions_; }
   // Local Wi-Fi sharing, run by the core (its host is attached by the program).
   partage::Controleur& partage() const { return *partage_; }
@@ -105,6 +111,7 @@ class Gate {
   void remember_actor(const std::string& compte_id, std::uint64_t version, const SharedActor& actor) const;
 
   store::Store& store_;
+  const Actor system_actor_;
   mutable comptes::Sessions sessions_;
   mutable std::mutex known_mutex_;
   mutable KnownActors known_;
@@ -114,16 +121,17 @@ class Gate {
 
 // The gate with every core command of the principal installation. The team commands hand the Wi-Fi
 // host its snapshots through the gate's own sharing controller, or through `partage` when one is
-// given (it must outlive the gate).
+// given (it must outlive the gate). The store is handed to the commands here and nowhere else.
 std::unique_ptr<Gate> core_gate(store::Store& store);
 std::unique_ptr<Gate> core_gate(store::Store& store, equipe::PartageWifi& partage);
 
-void add_session_commands(Gate& gate);
-void add_data_commands(Gate& gate);
-void add_sync_commands(Gate& gate);
-void add_partage_commands(Gate& gate);
-void add_formation_commands(Gate& gate);
-void add_paie_commands(Gate& gate);
-void add_equipe_commands(Gate& gate, equipe::PartageWifi& partage);
+void add_session_commands(Gate& gate, store::Store& store);
+void add_data_commands(Gate& gate, store::Store& store);
+void add_sync_commands(Gate& gate, store::Store& store);
+void add_partage_commands(Gate& gate, store::Store& store);
+void add_formation_commands(Gate& gate, store::Store& store);
+void add_paie_commands(Gate& gate, store::Store& store);
+void add_equipe_commands(Gate& gate, store::Store& store, equipe::PartageWifi& partage);
+void add_device_write_commands(Gate& gate, store::Store& store);
 
 }  // namespace domelia::commandes

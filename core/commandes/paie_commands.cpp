@@ -9,8 +9,7 @@ namespace domelia::commandes {
 using nlohmann::json;
 using roles::Permission;
 
-void add_paie_commands(Gate& gate) {
-  store::Store& store = gate.store();
+void add_paie_commands(Gate& gate, store::Store& store) {
 
   // enregistrer_paiement {personnel_id, montant, date, mode, avance?, ajouter_budget?, op_uuid?, formation?}
   //   -> {personnel, budget (or null), rejoue}

@@ -1,16 +1,62 @@
 // The commands of local Wi-Fi sharing. The owner turns it on and off, sees and revokes the devices;
 // every unlocked role may ask for a pull after a change it made, and learn that device writes came in
 // (so that its open list reloads).
+#include <set>
+
 #include "core/commandes/arguments.h"
+#include "core/commandes/ecritures_appareils.h"
 #include "core/commandes/gate.h"
+#include "core/journal/journal.h"
 #include "core/partage/controleur.h"
+#include "core/partage/instantane.h"
 
 namespace domelia::commandes {
 
 using nlohmann::json;
 using roles::Permission;
 
-void add_partage_commands(Gate& gate) {
+namespace {
+
+// The device writes the journal holds as refused, newest first: what the Team screen lists.
+json refus_recents(store::Store& store) {
+  json out = json::array();
+  for (const auto& e : journal::latest(store, 500)) {
+    if (e.action != kEcritureRefusee) continue;
+    out.push_back({{"horodatage", e.horodatage}, {"utilisateur", e.utilisateur}, {"cible", e.cible}, {"raison", e.details}});
+    if (out.size() == 10) break;
+  }
+  return out;
+}
+
+// What the sharing controller reads and journals, through the gate as the system actor.
+void add_partage_system_commands(Gate& gate, store::Store& store) {
+  const auto system = Requirement::system_only();
+  gate.add(partage::kInstantanePartage, system, [&store](const Call& call) {
+    const auto vu = store.write_count();
+    auto depuis = call.args.find("depuis");
+    if (depuis != call.args.end() && depuis->is_number_unsigned() && depuis->get<std::uint64_t>() == vu)
+      return CommandResult::success({{"ecritures", vu}});
+    return CommandResult::success({{"instantane", partage::construire_instantane(store)}, {"ecritures", vu}});
+  });
+  gate.add(partage::kRefusPartage, system, [&store](const Call&) { return CommandResult::success(refus_recents(store)); });
+  gate.add(partage::kJournalPartage, system, [&store](const Call& call) {
+    static const std::set<std::string> actions = {"DEMARRAGE_WIFI_LOCAL", "ARRET_WIFI_LOCAL", "REVOCATION_APPAREIL_WIFI"};
+    std::string error;
+    auto utilisateur = text_argument(call.args, "utilisateur", true, error);
+    auto action = text_argument(call.args, "action", true, error);
+    auto cible = text_argument(call.args, "cible", false, error);
+    auto details = text_argument(call.args, "details", false, error);
+    if (!utilisateur || !action || !cible || !details) return CommandResult::failure(error);
+    if (!actions.count(*action)) return CommandResult::failure("Action de partage inconnue.");
+    journal::append(store, *utilisateur, *action, *cible, *details);
+    return CommandResult::success();
+  });
+}
+
+}  // namespace
+
+void add_partage_commands(Gate& gate, store::Store& store) {
+  add_partage_system_commands(gate, store);
   partage::Controleur& partage = gate.partage();
   const auto equipe = Requirement::allowed(Permission::peutGererEquipe, "equipe");
 

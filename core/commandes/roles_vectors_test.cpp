@@ -104,3 +104,59 @@ TEST(RoleVectors, GateAllowsOrRefusesEveryDataCommandPerRole) {
     }
   }
 }
+
+// A Wi-Fi device writes as the account its host authenticated, checked by the gate with the device
+// actor of the role table; no account at all is refused the same way for every write.
+TEST(RoleVectors, DeviceActorAllowsOrRefusesEachWriteTypePerRole) {
+  const json v = vectors();
+  for (const auto& c : v["cas"]) {
+    const std::string role = c["role"].is_string() ? c["role"].get<std::string>() : "";
+    std::vector<json> accounts;
+    if (c["compte"] == true) accounts.push_back({{"id", "c1"}, {"identifiant", "Awa"}, {"role", role}, {"actif", true}});
+    for (const auto& [type, expected] : c["appareil"].items()) {
+      auto actor = commandes::Gate::device_actor(accounts, "awa", type);
+      if (expected == true) {
+        ASSERT_TRUE(actor.ok) << role << " " << type << ": " << actor.error;
+        EXPECT_EQ(actor.value.identifiant, "Awa") << "the account as stored, whatever the letter case sent";
+      } else {
+        EXPECT_FALSE(actor.ok) << role << " " << type;
+        EXPECT_EQ(actor.error, expected.get<std::string>()) << role << " " << type;
+      }
+    }
+    if (c["compte"] == true) {
+      accounts[0]["actif"] = false;
+      EXPECT_EQ(commandes::Gate::device_actor(accounts, "awa", "upsert").error, "Ce compte a été révoqué par le Propriétaire.")
+          << role;
+    }
+  }
+}
+
+// The system actor runs the core's own commands and nothing else; no session reaches those.
+TEST(RoleVectors, SystemActorAndItsCommandsStayApartFromSessions) {
+  testkit::TempStore t;
+  auto gate = commandes::core_gate(*t.store);
+  auto owner = gate->run("creer_proprietaire", {{"identifiant", "proprietaire"}, {"pin", "246810"}, {"structure", json::object()}}, "");
+  ASSERT_TRUE(owner.ok) << owner.error;
+  const std::string session = owner.value["session"];
+  const json system = vectors()["acteur_systeme"];
+  EXPECT_EQ(gate->system_actor().identifiant, system["identifiant"]);
+  EXPECT_EQ(roles::system_identifiant(), system["identifiant"]);
+  const auto names = gate->system_names();
+  EXPECT_EQ(json(names), system["commandes"]);
+  for (const std::string& name : names) {
+    EXPECT_FALSE(gate->knows(name)) << name;
+    auto refused = gate->run(name, json::object(), session);
+    EXPECT_FALSE(refused.ok) << name;
+    EXPECT_EQ(refused.error, commandes::unknown_command(name)) << name;
+  }
+  for (const char* name : {"lire_table", "creer_proprietaire", "inexistante"}) {
+    auto refused = gate->run_system(name, {{"table", "menus_repas"}});
+    EXPECT_EQ(refused.error, commandes::unknown_command(name)) << name;
+  }
+  auto snapshot = gate->run_system("instantane_partage", json::object());
+  ASSERT_TRUE(snapshot.ok) << snapshot.error;
+  EXPECT_TRUE(snapshot.value.contains("instantane"));
+  auto unchanged = gate->run_system("instantane_partage", {{"depuis", snapshot.value["ecritures"]}});
+  EXPECT_FALSE(unchanged.value.contains("instantane")) << "nothing built when the store did not change";
+  EXPECT_FALSE(gate->run_system("journaliser_partage", {{"utilisateur", "x"}, {"action", "SUPPRESSION"}}).ok);
+}

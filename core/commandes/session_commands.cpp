@@ -9,8 +9,7 @@ namespace domelia::commandes {
 
 using nlohmann::json;
 
-void add_session_commands(Gate& gate) {
-  store::Store& store = gate.store();
+void add_session_commands(Gate& gate, store::Store& store) {
   comptes::Sessions& sessions = gate.sessions();
 
   // creer_proprietaire {identifiant, pin, structure} -> {session, compte}

@@ -18,8 +18,7 @@ json saved_text(const sync::SavedText& f) { return {{"nom_fichier", f.nom_fichie
 
 }  // namespace
 
-void add_sync_commands(Gate& gate) {
-  store::Store& store = gate.store();
+void add_sync_commands(Gate& gate, store::Store& store) {
   auto pending = std::make_shared<sync::PendingConflicts>();
   const auto parametres = Requirement::allowed(Permission::peutGererParametres, "parametres");
   const auto equipe = Requirement::allowed(Permission::peutGererEquipe, "equipe");

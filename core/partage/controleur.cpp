@@ -1,12 +1,11 @@
 #include "core/partage/controleur.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/commandes/ecritures_appareils.h"
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
-#include "core/journal/journal.h"
-#include "core/partage/instantane.h"
 
 namespace domelia::partage {
 
@@ -50,20 +49,20 @@ std::vector<std::uint64_t> numeros(const json& entrees) {
   return out;
 }
 
-// The device writes the journal holds as refused, newest first: what the Team screen lists.
-json refus_recents(store::Store& store) {
-  json out = json::array();
-  for (const auto& e : journal::latest(store, 500)) {
-    if (e.action != commandes::kEcritureRefusee) continue;
-    out.push_back({{"horodatage", e.horodatage}, {"utilisateur", e.utilisateur}, {"cible", e.cible}, {"raison", e.details}});
-    if (out.size() == 10) break;
-  }
-  return out;
-}
-
 }  // namespace
 
 Controleur::Controleur(const commandes::Gate& gate) : gate_(gate) {}
+
+json Controleur::systeme(const char* commande, const json& args) const {
+  auto done = gate_.run_system(commande, args);
+  if (!done) throw std::runtime_error(done.error);
+  return std::move(done.value);
+}
+
+void Controleur::journaliser(const std::string& acteur, const char* action, const std::string& cible,
+                             const std::string& details) {
+  systeme(kJournalPartage, {{"utilisateur", acteur}, {"action", action}, {"cible", cible}, {"details", details}});
+}
 
 Controleur::~Controleur() {
   {
@@ -111,7 +110,7 @@ json Controleur::etat() const {
     }
   }
   e["ecritures_appareils"] = ecritures_.load();
-  e["ecritures_refusees"] = refus_recents(gate_.store());
+  e["ecritures_refusees"] = systeme(kRefusPartage);
   std::lock_guard l(attente_mutex_);
   e["en_attente"] = en_attente_.size();
   return e;
@@ -120,14 +119,13 @@ json Controleur::etat() const {
 Result<json> Controleur::basculer(const std::string& acteur) {
   if (!hote_) return Result<json>::success({{"etat", etat()}, {"message", kMessageSansHote}});
   const std::string echec = "Impossible de basculer le serveur Wi-Fi local : ";
-  store::Store& store = gate_.store();
   try {
     if (actif()) {
       hote_->arreter();
       partage_ = false;
       redemarrer_minuterie();
       prendre();  // the last writes accepted before the stop
-      journal::append(store, acteur, "ARRET_WIFI_LOCAL", "serveur_lan", "arrete");
+      journaliser(acteur, "ARRET_WIFI_LOCAL", "serveur_lan", "arrete");
       return Result<json>::success(
           {{"etat", etat()},
            {"message", "Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter."}});
@@ -135,16 +133,16 @@ Result<json> Controleur::basculer(const std::string& acteur) {
     std::string url;
     {
       std::lock_guard l(publication_);
-      const auto vu = store.write_count();
-      auto started = hote_->demarrer(kPortWifi, construire_instantane(store));
+      json instantane = systeme(kInstantanePartage);
+      auto started = hote_->demarrer(kPortWifi, std::move(instantane["instantane"]));
       if (!started) return Result<json>::failure(echec + started.error);
-      publie_ = vu;
+      publie_ = instantane["ecritures"].get<std::uint64_t>();
       jamais_publie_ = false;
       url = text_of(started.value, "url_base");
     }
     partage_ = true;
     redemarrer_minuterie();
-    journal::append(store, acteur, "DEMARRAGE_WIFI_LOCAL", url, "actif");
+    journaliser(acteur, "DEMARRAGE_WIFI_LOCAL", url, "actif");
     return Result<json>::success(
         {{"etat", etat()},
          {"message", "Partage Wi-Fi local actif sur " + url +
@@ -165,7 +163,7 @@ Result<json> Controleur::revoquer(const std::string& poignee, const std::string&
   if (session.is_null()) return Result<json>::failure("Cet appareil n'est plus connecté.");
   hote_->revoquer(poignee);
   const std::string appareil = text_of(session, "identifiant") + " (" + text_of(session, "device_label") + ")";
-  journal::append(gate_.store(), acteur, "REVOCATION_APPAREIL_WIFI", appareil, poignee.substr(0, 10));
+  journaliser(acteur, "REVOCATION_APPAREIL_WIFI", appareil, poignee.substr(0, 10));
   return Result<json>::success(
       {{"etat", etat()}, {"message", "Appareil « " + appareil + " » déconnecté et révoqué immédiatement."}});
 }
@@ -233,11 +231,12 @@ void Controleur::prendre_ecritures_de(const std::string& compte_id) {
 }
 
 void Controleur::publier(bool force) {
-  store::Store& store = gate_.store();
   std::lock_guard l(publication_);
-  const auto vu = store.write_count();
-  if (!force && !jamais_publie_ && vu == publie_) return;
-  hote_->publier(construire_instantane(store));
+  const bool a_jour_suffit = !force && !jamais_publie_;
+  json instantane = systeme(kInstantanePartage, a_jour_suffit ? json{{"depuis", publie_}} : json::object());
+  const auto vu = instantane["ecritures"].get<std::uint64_t>();
+  if (a_jour_suffit && vu == publie_) return;
+  hote_->publier(std::move(instantane["instantane"]));
   publie_ = vu;
   jamais_publie_ = false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Local Wi-Fi sharing, run by the core: the owner's toggle, the devices shown and revoked, and the
-// pull cycle. Every 2 seconds while sharing is on (and on request), one cycle pulls the devices'
+// pull cycle. It reaches the store only through the gate's system commands, as the system actor. Every 2 seconds while sharing is on (and on request), one cycle pulls the devices'
 // writes from the host and applies them, stores the accounts and invitation states the host
 // changed, and hands the host a fresh snapshot when anything changed. The cycle runs on its own
 // thread, whether or not the principal is unlocked; a guard keeps two cycles from overlapping. What
@@ -31,6 +31,16 @@ inline constexpr std::uint16_t kPortWifi = regles::wifi::port;
 inline constexpr std::chrono::milliseconds kPeriodeCycle{2000};
 
 extern const char* const kMessageSansHote;
+
+// The gate's system commands the controller runs (core/commandes/partage_commands.cpp).
+// instantane_partage {depuis?} -> {instantane?, ecritures}: the snapshot for the host, and the store's
+// write count it was built at; no snapshot when that count is still `depuis`.
+inline constexpr const char* kInstantanePartage = "instantane_partage";
+// ecritures_refusees_partage {} -> the last device writes the journal holds as refused, newest first.
+inline constexpr const char* kRefusPartage = "ecritures_refusees_partage";
+// journaliser_partage {utilisateur, action, cible, details}: what the owner did to sharing, in the
+// journal (start, stop, a device revoked).
+inline constexpr const char* kJournalPartage = "journaliser_partage";
 
 class Controleur final : public equipe::PartageWifi {
  public:
@@ -75,6 +85,9 @@ class Controleur final : public equipe::PartageWifi {
   // to the host what is stored or journalled. One at a time (`application_`), not held while a
   // snapshot is built: a revocation during a long publish takes in the pending writes at once.
   Prise prendre();
+  // Runs a system command of the gate; its refusal is thrown.
+  nlohmann::json systeme(const char* commande, const nlohmann::json& args = nlohmann::json::object()) const;
+  void journaliser(const std::string& acteur, const char* action, const std::string& cible, const std::string& details);
 
   const commandes::Gate& gate_;
   HoteWifi* hote_ = nullptr;

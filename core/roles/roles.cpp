@@ -25,7 +25,15 @@ struct Table {
   std::map<std::string, std::string, std::less<>> labels;
   std::map<std::string, std::string, std::less<>> refusals;
   std::set<std::string, std::less<>> collaborator_choices;
+  std::map<std::string, std::vector<std::pair<Permission, std::string>>, std::less<>> device_writes;
+  std::string system_identifiant;
 };
+
+Permission permission_named(const std::string& name) {
+  for (Permission p : kAll)
+    if (permission_name(p) == name) return p;
+  throw std::logic_error("roles.json: permission inconnue " + name);
+}
 
 bool& flag(Permissions& p, Permission which) {
   switch (which) {
@@ -54,6 +62,15 @@ const Table& table() {
       if (role.contains("choix_collaborateur")) t.collaborator_choices.insert(value);
     }
     for (const auto& [key, message] : data.at("messages_refus").items()) t.refusals[key] = message.get<std::string>();
+    const auto& actors = data.at("acteurs");
+    for (const auto& [type, checks] : actors.at("appareil").at("ecritures").items())
+      for (const auto& check : checks) {
+        const auto key = check.at("refus").get<std::string>();
+        if (!t.refusals.count(key)) throw std::logic_error("roles.json: message de refus inconnu " + key);
+        t.device_writes[type].emplace_back(permission_named(check.at("permission").get<std::string>()), key);
+      }
+    t.system_identifiant = actors.at("systeme").at("identifiant").get<std::string>();
+    if (t.system_identifiant.empty()) throw std::logic_error("roles.json: acteur système sans identifiant");
     if (!t.permissions.count(t.default_role)) throw std::logic_error("roles.json: role_par_defaut inconnu");
     return t;
   }();
@@ -84,6 +101,16 @@ Permissions permissions(std::string_view role) { return table().permissions.find
 std::string label(std::string_view role) { return table().labels.find(known_or_default(role))->second; }
 
 bool collaborator_choice(std::string_view role) { return table().collaborator_choices.count(role) > 0; }
+
+std::optional<std::string> device_refusal(const Permissions& p, std::string_view write_type) {
+  auto it = table().device_writes.find(write_type);
+  if (it == table().device_writes.end()) return refusal("wifi_role_defaut");
+  for (const auto& [permission, key] : it->second)
+    if (!p.has(permission)) return refusal(key);
+  return std::nullopt;
+}
+
+const std::string& system_identifiant() { return table().system_identifiant; }
 
 const std::string& refusal(std::string_view key) {
   auto it = table().refusals.find(key);

@@ -1,6 +1,7 @@
 #pragma once
 // Roles and their permissions, declared once in catalogue/roles.json (which the interface reads too) and
 // compiled into the program. A role value that is not in the table, or no account at all, reads only.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,14 @@ const std::string& refusal(std::string_view key);
 
 // The permission's name as the table writes it ("peutEcrire").
 std::string_view permission_name(Permission p);
+
+// The actors that are no role of the table (its "acteurs").
+// A Wi-Fi device writes as the account its host authenticated; each write type ("upsert", "delete")
+// needs the permissions listed for it, in order. The refusal of the first one `p` lacks, or nothing
+// when the write is allowed; a type the table does not declare gets the default refusal.
+std::optional<std::string> device_refusal(const Permissions& p, std::string_view write_type);
+// The core's own actor: what the Wi-Fi host reports by itself (first accesses, invitation states) and
+// the pull cycle's batches are stored and journalled under this name. It holds no permission.
+const std::string& system_identifiant();
 
 }  // namespace domelia::roles

@@ -6,12 +6,6 @@ void CommandRegistry::add(const std::string& group, const std::string& name, Com
   groups_[group][name] = std::move(command);
 }
 
-void CommandRegistry::add_guarded(const std::string& group, const std::string& name, commandes::Requirement guard,
-                                  Command command) {
-  guards_[group + "/" + name] = std::move(guard);
-  add(group, name, std::move(command));
-}
-
 bool CommandRegistry::has(const std::string& group, const std::string& name) const {
   if (group == "local" && core_ && core_->knows(name)) return true;
   auto g = groups_.find(group);
@@ -23,11 +17,6 @@ CommandResult CommandRegistry::run(const std::string& group, const std::string& 
   if (group == "local" && core_ && core_->knows(name)) return core_->run(name, args, session);
   auto g = groups_.find(group);
   if (g == groups_.end() || !g->second.count(name)) return CommandResult::failure(commandes::unknown_command(name));
-  if (auto guard = guards_.find(group + "/" + name); guard != guards_.end()) {
-    if (!core_) return CommandResult::failure(commandes::kLockedMessage);
-    auto allowed = core_->authorise(guard->second, session);
-    if (!allowed) return CommandResult::from_failure(allowed);
-  }
   try {
     return g->second.at(name)(args);
   } catch (const std::exception&) {

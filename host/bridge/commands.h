@@ -21,8 +21,6 @@ using Command = std::function<CommandResult(const nlohmann::json& args)>;
 class CommandRegistry {
  public:
   void add(const std::string& group, const std::string& name, Command command);
-  // A host command that only an unlocked session meeting `guard` may run; the core's gate decides.
-  void add_guarded(const std::string& group, const std::string& name, commandes::Requirement guard, Command command);
   // The core commands of group "local" all go to this gate (which outlives the registry's use).
   void set_core(const commandes::Gate* gate) { core_ = gate; }
   // Runs a command; unknown names and exceptions become failures, never a crash. `session` is the
@@ -33,7 +31,6 @@ class CommandRegistry {
 
  private:
   std::map<std::string, std::map<std::string, Command>> groups_;
-  std::map<std::string, commandes::Requirement> guards_;  // by "group/name"
   const commandes::Gate* core_ = nullptr;
 };
 

@@ -217,27 +217,3 @@ TEST(LocalBridge, HandsTheSessionToTheCoreAndSaysWhenItIsLocked) {
             (nlohmann::json{{"ok", false}, {"erreur", "Code PIN incorrect. Veuillez réessayer."}}));
   server->stop();
 }
-
-// A guarded host command (the Wi-Fi server's) runs only for a session the core allows.
-TEST(LocalBridge, GuardedHostCommandsNeedTheOwnersSession) {
-  testkit::TempStore t;
-  auto gate = commandes::core_gate(*t.store);
-  bridge::CommandRegistry commands;
-  commands.set_core(gate.get());
-  commands.add_guarded("hote", "essai_wifi", commandes::Requirement::allowed(roles::Permission::peutGererEquipe, "equipe"),
-                       [](const nlohmann::json&) { return bridge::CommandResult::success("fait"); });
-  auto owner = gate->run("creer_proprietaire", {{"identifiant", "maman"}, {"pin", "123456"}, {"structure", nlohmann::json::object()}}, "");
-  t.store->write([](store::Database& db) {
-    comptes::write_account(db, {{"id", "k"}, {"identifiant", "kofi"}, {"role", "gestionnaire"}, {"actif", true},
-                                {"sel_hex", "00112233445566778899aabbccddeeff"},
-                                {"pin_hash_hex", security::credential_hash("654321", "00112233445566778899aabbccddeeff").value}});
-  });
-  auto manager = gate->run("deverrouiller", {{"identifiant", "kofi"}, {"pin", "654321"}}, "");
-  ASSERT_TRUE(manager.ok) << manager.error;
-  auto none = commands.run("hote", "essai_wifi", nlohmann::json::object(), "");
-  EXPECT_EQ(none.error, commandes::kLockedMessage);
-  EXPECT_TRUE(none.verrouille);
-  EXPECT_EQ(commands.run("hote", "essai_wifi", nlohmann::json::object(), manager.value["session"]).error,
-            "Votre rôle ne permet pas de gérer l'équipe.");
-  EXPECT_EQ(commands.run("hote", "essai_wifi", nlohmann::json::object(), owner.value["session"]).value, "fait");
-}

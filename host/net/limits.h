@@ -61,15 +61,13 @@ inline constexpr std::size_t kOperationIdLength = 64;
 // few fields.
 inline constexpr std::size_t kLocalBodyLimit = 256u * 1024u * 1024u;
 inline constexpr std::size_t kLocalCommandBodyCap = 1024 * 1024;
-// Bridge commands that carry whole documents (a saved file, the household's snapshot, a CSV import, a
-// backup or a sync package to read back).
+// Bridge commands that carry whole documents (a saved file, a CSV import, a backup or a sync package
+// to read back).
 inline constexpr std::string_view kDocumentCommands[] = {
     "hote/enregistrer_fichier_local",
     "local/importer_enregistrements",
     "local/restaurer_sauvegarde",
     "local/importer_paquet_sync",
-    "hote/demarrer_serveur_wifi",
-    "hote/maj_snapshot_wifi",
 };
 
 // ---- Parsing ----

@@ -1,6 +1,8 @@
-// The Wi-Fi server under a hostile device: the real program, reached over loopback. The hostile
-// device sends from 127.0.0.2 and up, the household's phone from 127.0.0.1; every flood is bounded
-// in count and in time.
+// The Wi-Fi server under a hostile device: the program's server, in this process, reached over
+// loopback. The hostile device sends from 127.0.0.2 and up, the household's phone from 127.0.0.1;
+// every flood is bounded in count and in time.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,7 +24,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::json;
-using testing::RunningHost;
+using testing::LocalWifiHost;
 
 const std::string kPin(64, 'a');
 
@@ -44,22 +46,20 @@ long resident_kib(int pid) {
 class WifiAbuse : public ::testing::Test {
  protected:
   fs::path folder = fs::temp_directory_path() / ("wifi-abuse-" + security::random_hex(6));
-  std::unique_ptr<RunningHost> host;
+  std::unique_ptr<LocalWifiHost> host;
   std::uint16_t port = 0;
 
   void SetUp() override {
-    host = std::make_unique<RunningHost>(folder);
-    ASSERT_TRUE(host->ready());
+    host = std::make_unique<LocalWifiHost>(folder);
     const std::uint64_t later = system_now_ms() + 900000;
     Json snapshot{{"comptes", {account("c1", "awa", "gestionnaire"), account("c2", "kofi", "operateur")}},
                   {"invitations", {{{"code", "123456"}, {"statut", "active"}, {"expire_le_ms", later}, {"collaborateur_id", "c2"}}}},
                   {"tables", {{"provisions_stocks", Json::array()}}}};
-    Json status = host->command_json("demarrer_serveur_wifi", {{"port", testing::free_port()}, {"snapshotJson", snapshot.dump()}});
+    Json status = host->start(testing::free_port(), snapshot.dump());
     ASSERT_EQ(status["actif"], true) << status;
     port = status["port"];
   }
   void TearDown() override {
-    EXPECT_TRUE(host->alive()) << "the program must outlive every test";
     host.reset();
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -153,9 +153,10 @@ TEST_F(WifiAbuse, HeadsAreJudgedBeforeBodiesAreRead) {
   }
 }
 
+// The process measured holds the senders too: their one shared body and their threads.
 TEST_F(WifiAbuse, SixtyFourHostileBodiesInParallelLeaveTheProcessSmallAndAlive) {
   const std::string writer = login("awa");
-  const long before = resident_kib(host->pid());
+  const long before = resident_kib(getpid());
   ASSERT_GT(before, 0);
   // 4 MiB of [{},{},...]: the most memory per byte a JSON parser can be made to spend.
   std::string poison = "[";
@@ -165,7 +166,7 @@ TEST_F(WifiAbuse, SixtyFourHostileBodiesInParallelLeaveTheProcessSmallAndAlive) 
   std::atomic<bool> sending{true};
   std::thread watch([&] {
     while (sending) {
-      peak = std::max(peak.load(), resident_kib(host->pid()));
+      peak = std::max(peak.load(), resident_kib(getpid()));
       std::this_thread::sleep_for(20ms);
     }
   });
@@ -190,7 +191,6 @@ TEST_F(WifiAbuse, SixtyFourHostileBodiesInParallelLeaveTheProcessSmallAndAlive) 
   std::printf("[ mesure ] VmRSS %ld KiB before, peak %ld KiB under 64 bodies of 4 MiB (+%ld MiB)\n", before, peak.load(),
               growth_mib);
   EXPECT_LT(growth_mib, 256);
-  ASSERT_TRUE(host->alive());
   EXPECT_EQ(send(head("GET", "/api/wifi/info", "\r\n")).status, 200);
 }
 
@@ -312,7 +312,7 @@ TEST_F(WifiAbuse, OnlyFlatRecordsOfHouseholdTablesAreKept) {
     EXPECT_EQ(a.status, 400) << table;
     EXPECT_EQ(erreur(a), "Table refusée : « " + table + " » n'est pas une table des modules du foyer.") << table;
   }
-  Json pulled = host->command_json("tirer_mutations_wifi");
+  Json pulled = host->server.pull();
   ASSERT_EQ(pulled["mutations"].size(), 1u) << pulled;
   EXPECT_EQ(pulled["mutations"][0]["table"], "provisions_stocks");
 }

@@ -173,10 +173,9 @@ net::Response write_operation(WifiRuntime& runtime, const std::string& token, co
   const std::string role = text_of(check.account, "role", "lecteur");
   Operation op{text_of(body, "table"), text_of(body, "op_uuid"), text_of(check.account, "identifiant", "collab")};
   const std::string type = text_of(body, "type");
-  // The same role table as the core's gate and the interface.
-  const roles::Permissions rights = roles::permissions(role);
-  if (!rights.peutEcrire) return api_error(403, roles::refusal("wifi_ecriture_lecteur"));
-  if (type == "delete" && !rights.peutSupprimer) return api_error(403, roles::refusal("wifi_suppression_operateur"));
+  // The device actor of the role table, as the core's gate checks it again when the write is applied.
+  if (type == "upsert" || type == "delete")
+    if (auto refused = roles::device_refusal(roles::permissions(role), type)) return api_error(403, *refused);
   if (op.table.empty() || op.op_uuid.empty()) return api_error(400, "Paramètres de mutation incomplets (table/op_uuid).");
   if (auto refusal = mutation_refusal(body)) return api_error(400, *refusal);
   if (runtime.is_applied(op.op_uuid)) return idempotent(runtime);

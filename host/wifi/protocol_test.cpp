@@ -1,5 +1,5 @@
-// The Wi-Fi protocol as a device sees it: the real program in browser mode, driven through its
-// bridge commands, its Wi-Fi server reached over loopback.
+// The Wi-Fi protocol as a device sees it: the Wi-Fi server as the program builds it, in this process,
+// driven as the core's sharing controller drives it, reached over loopback.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-using testing::RunningHost;
+using testing::LocalWifiHost;
 using testing::wifi_request;
 
 const std::string kPin(64, 'a');
@@ -61,7 +61,7 @@ struct Answer {
 class WifiProtocol : public ::testing::Test {
  protected:
   fs::path folder = fs::temp_directory_path() / ("wifi-protocol-" + security::random_hex(6));
-  std::unique_ptr<RunningHost> host;
+  std::unique_ptr<LocalWifiHost> host;
   std::uint16_t port = 0;
 
   void SetUp() override { start_program(); }
@@ -72,10 +72,8 @@ class WifiProtocol : public ::testing::Test {
   }
 
   void start_program() {
-    host = std::make_unique<RunningHost>(folder);
-    ASSERT_TRUE(host->ready());
-    Json status = host->command_json("demarrer_serveur_wifi",
-                                     {{"port", testing::free_port()}, {"snapshotJson", household_snapshot().dump()}});
+    host = std::make_unique<LocalWifiHost>(folder);
+    Json status = host->start(testing::free_port(), household_snapshot().dump());
     ASSERT_EQ(status["actif"], true) << status;
     port = status["port"];
   }
@@ -190,7 +188,7 @@ TEST_F(WifiProtocol, JoinAndFirstAccessLogin) {
   EXPECT_EQ(ok.body["structure"]["nomOrganisme"], "Ménage Diallo");
 
   // What the principal must store reaches it as queued entries, in the order it happened.
-  Json pulled = host->command_json("tirer_mutations_wifi");
+  Json pulled = host->server.pull();
   std::vector<std::string> states;
   Json first_access;
   for (const Json& m : pulled["mutations"]) {
@@ -285,11 +283,11 @@ TEST_F(WifiProtocol, WritesFollowVersionsRightsAndIdempotence) {
   EXPECT_EQ(data.body["tombstones"].size(), 1u);
 
   // Every accepted write reaches the principal once, in order.
-  Json pulled = host->command_json("tirer_mutations_wifi");
+  Json pulled = host->server.pull();
   std::vector<std::string> ops;
   for (const auto& m : pulled["mutations"]) ops.push_back(m["op_uuid"]);
   EXPECT_EQ(ops, (std::vector<std::string>{"op-1", "op-3", "op-4", "op-5", "op-6", "op-7", "op-8"}));
-  EXPECT_TRUE(host->command_json("tirer_mutations_wifi")["mutations"].empty());
+  EXPECT_TRUE(host->server.pull()["mutations"].empty());
 }
 
 TEST_F(WifiProtocol, RefreshTagComesFromTheQueryAndAnythingElseGetsTheWholeAnswer) {
@@ -340,7 +338,7 @@ TEST_F(WifiProtocol, SessionsSurviveRestartsAndIdleOnesExpire) {
   const std::string sleeper = security::new_token();
   const std::uint64_t now = system_now_ms();
   const fs::path file = folder / "TAVRIM" / "com.tavrim.domelia" / "wifi_state.json";
-  host.reset();  // the program ends; nothing is written at exit
+  host.reset();  // the server ends; nothing is written at exit
   {
     std::ifstream in(file);
     Json state = Json::parse(in);
@@ -355,15 +353,15 @@ TEST_F(WifiProtocol, SessionsSurviveRestartsAndIdleOnesExpire) {
   EXPECT_EQ(call("GET", "/api/wifi/snapshot", "", sleeper).body["erreur"], "Session révoquée par le Propriétaire.");
 
   // Stop then start at once: the old loop ends first, the session stays.
-  EXPECT_EQ(host->command("arreter_serveur_wifi")["ok"], true);
-  Json restarted = host->command_json("demarrer_serveur_wifi", {{"port", port}, {"snapshotJson", "pas du json"}});
+  host->server.stop();
+  Json restarted = host->start(port, "pas du json");
   ASSERT_EQ(restarted["actif"], true) << restarted;
   port = restarted["port"];
   EXPECT_EQ(call("GET", "/api/wifi/snapshot", "", awa).status, 200);
 
-  Json status = host->command_json("etat_serveur_wifi");
+  Json status = host->server.status();
   ASSERT_EQ(status["sessions"].size(), 1u);
-  EXPECT_EQ(host->command("revoquer_session_wifi", {{"token", status["sessions"][0]["token"]}})["ok"], true);
+  host->server.revoke(status["sessions"][0]["token"].get<std::string>());
   EXPECT_EQ(call("GET", "/api/wifi/snapshot", "", awa).body["erreur"], "Session révoquée par le Propriétaire.");
   std::ifstream in(file);
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -402,15 +400,13 @@ TEST_F(WifiProtocol, BadInputChangesNothingAndTheServerKeepsServing) {
   std::string huge = "{\"identifiant\":\"awa\",\"x\":\"" + std::string(4300000, 'x') + "\"}";
   EXPECT_EQ(call("POST", "/api/wifi/rejoindre", huge).status, 404);
 
-  Json snapshot_error = host->command("maj_snapshot_wifi", {{"snapshotJson", "{pas du json"}});
-  EXPECT_EQ(snapshot_error["ok"], false);
-  EXPECT_EQ(snapshot_error["erreur"].get<std::string>().rfind("Snapshot JSON invalide : ", 0), 0u) << snapshot_error;
-  EXPECT_EQ(host->command("demarrer_serveur_wifi", {{"port", 70000}})["erreur"],
-            "Argument invalide : port doit être un entier entre 0 et 65535.");
-  EXPECT_EQ(host->command("revoquer_session_wifi")["erreur"], "Argument manquant : token.");
+  auto snapshot_error = host->server.update_snapshot(std::string("{pas du json"));
+  ASSERT_TRUE(std::holds_alternative<std::string>(snapshot_error));
+  EXPECT_EQ(std::get<std::string>(snapshot_error).rfind("Snapshot JSON invalide : ", 0), 0u) << std::get<std::string>(snapshot_error);
 
-  Json updated = host->command_json("maj_snapshot_wifi", {{"snapshotJson", "{\"structure\":5}"}});
-  EXPECT_EQ(updated, (Json{{"ok", true}, {"revision", 3}}));
+  auto updated = host->server.update_snapshot(std::string("{\"structure\":5}"));
+  ASSERT_TRUE(std::holds_alternative<Json>(updated));
+  EXPECT_EQ(std::get<Json>(updated), (Json{{"ok", true}, {"revision", 3}}));
   EXPECT_EQ(call("GET", "/api/wifi/info").body["structure_nom"], "Ménage Diallo") << "a member of the wrong type is ignored";
 }
 
@@ -457,7 +453,7 @@ TEST_F(WifiProtocol, ChallengeLoginProvesTheHashesAndCannotBeReplayed) {
   EXPECT_FALSE(login_as("kofi").empty());
   Json snapshot = household_snapshot();
   snapshot["connexion_renforcee"] = true;
-  ASSERT_TRUE(host->command("maj_snapshot_wifi", {{"snapshotJson", snapshot.dump()}})["ok"].get<bool>());
+  ASSERT_TRUE(host->update(snapshot.dump()));
   Answer plain = post("/api/wifi/login", {{"identifiant", "kofi"}, {"pin_hash_hex", kPin}, {"mot_de_passe_hash_hex", kPassword}});
   EXPECT_EQ(plain.status, 403);
   EXPECT_EQ(plain.body["erreur"],
@@ -472,7 +468,7 @@ TEST_F(WifiProtocol, ARevokedAccountsSessionsEndForGood) {
   ASSERT_EQ(call("GET", "/api/wifi/snapshot", "", token).status, 200);
   Json snapshot = household_snapshot();
   snapshot["comptes"][1]["revocations"] = 1;  // revoked then re-activated on the principal
-  ASSERT_TRUE(host->command("maj_snapshot_wifi", {{"snapshotJson", snapshot.dump()}})["ok"].get<bool>());
+  ASSERT_TRUE(host->update(snapshot.dump()));
   Answer refused = call("GET", "/api/wifi/snapshot", "", token);
   EXPECT_EQ(refused.status, 401);
   EXPECT_EQ(refused.body["erreur"], "Ce compte a été révoqué par le Propriétaire.");

@@ -1,6 +1,8 @@
 #include "host/wifi/running_host.h"
 
+#include "host/assets/asset_store.h"
 #include "host/platform/sockets.h"
+#include "host/wifi/write_queue.h"
 
 namespace domelia::wifi::testing {
 
@@ -28,15 +30,21 @@ nlohmann::json RunningHost::local(const std::string& name, const nlohmann::json&
   return post("/api/local/" + name, args);
 }
 
-nlohmann::json RunningHost::command(const std::string& name, const nlohmann::json& args) const {
-  open_owner_session();
-  return post("/api/hote/" + name, args);
+LocalWifiHost::LocalWifiHost(const fs::path& app_data)
+    : runtime(std::make_shared<WifiRuntime>(app_data)), server(runtime, assets::AssetStore::embedded()) {
+  fs::create_directories(app_data);
+  auto hold = runtime->lock();
+  runtime->open_write_queue(app_data / kWriteQueueFileName);
 }
 
-nlohmann::json RunningHost::command_json(const std::string& name, const nlohmann::json& args) const {
-  auto answer = command(name, args);
-  if (!answer.value("ok", false) || !answer["resultat"].is_string()) return answer;
-  return nlohmann::json::parse(answer["resultat"].get<std::string>(), nullptr, false);
+nlohmann::json LocalWifiHost::start(std::uint16_t port, const std::string& snapshot) {
+  auto started = server.start(port, snapshot);
+  if (auto* failure = std::get_if<std::string>(&started)) return nlohmann::json{{"erreur", *failure}};
+  return std::get<nlohmann::json>(started);
+}
+
+bool LocalWifiHost::update(const std::string& snapshot) {
+  return std::holds_alternative<nlohmann::json>(server.update_snapshot(snapshot));
 }
 
 std::uint16_t free_port() {

@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import vecteurs from '../../catalogue/roles_vecteurs.json';
 import { navigationRefusee } from '../app/navigation';
-import { libelleRole, permissionsDuRole } from './permissions';
+import { ACTEUR_SYSTEME, libelleRole, permissionsDuRole, refusEcritureAppareil } from './permissions';
 
 interface Cas {
   role: string | null;
@@ -11,6 +11,8 @@ interface Cas {
   permissions: Record<string, boolean>;
   /** true when the gate runs the command, else its refusal message. */
   commandes: Record<string, true | string>;
+  /** true when the gate applies a device's write of that type, else its refusal message. */
+  appareil: { upsert: true | string; delete: true | string };
 }
 
 const avecCompte = (vecteurs.cas as Cas[]).filter((c) => c.compte);
@@ -34,10 +36,24 @@ describe.each(avecCompte)('account with role $role', (cas) => {
     expect(ouvert).toBe(accepte('verifier_journal'));
   });
 
+  it('refuses a device write exactly as the core applies or refuses it', () => {
+    for (const ecriture of ['upsert', 'delete'] as const) {
+      const attendu = cas.appareil[ecriture];
+      expect(refusEcritureAppareil(role, ecriture)).toBe(attendu === true ? null : attendu);
+    }
+  });
+
   it('offers writing and deleting exactly when the core accepts them', () => {
     expect(permissionsDuRole(role).peutEcrire).toBe(accepte('enregistrer'));
     expect(permissionsDuRole(role).peutEcrire).toBe(accepte('charger_exemples'));
     expect(permissionsDuRole(role).peutEcrire).toBe(accepte('importer_enregistrements'));
     expect(permissionsDuRole(role).peutSupprimer).toBe(accepte('supprimer'));
+  });
+});
+
+describe('system actor', () => {
+  it('journals the Wi-Fi pull cycle under the name the core uses, which is no role', () => {
+    expect(ACTEUR_SYSTEME).toBe(vecteurs.acteur_systeme.identifiant);
+    expect(vecteurs.cas.map((c) => c.role)).not.toContain(ACTEUR_SYSTEME);
   });
 });

@@ -45,3 +45,20 @@ export const ECRANS_GARDES = rolesJson.ecrans_gardes as Record<
 >;
 
 export const MESSAGES_REFUS = rolesJson.messages_refus;
+
+/** The writes a Wi-Fi device may send, each with the permissions it needs in order (the core's device actor). */
+export type EcritureAppareil = 'upsert' | 'delete';
+const ECRITURES_APPAREIL = rolesJson.acteurs.appareil.ecritures as Record<
+  EcritureAppareil,
+  readonly { permission: keyof Permissions; refus: keyof typeof MESSAGES_REFUS }[]
+>;
+
+/** Why a device of this role may not send this write, or null when it may. */
+export function refusEcritureAppareil(role: string | undefined, ecriture: EcritureAppareil): string | null {
+  const permissions = permissionsDuRole(role);
+  const manque = ECRITURES_APPAREIL[ecriture].find((c) => !permissions[c.permission]);
+  return manque ? MESSAGES_REFUS[manque.refus] : null;
+}
+
+/** The name the core's own work (the Wi-Fi pull cycle) is journalled under. */
+export const ACTEUR_SYSTEME: string = rolesJson.acteurs.systeme.identifiant;
