@@ -42,7 +42,8 @@ describe('collaborators and invitations', () => {
   it('creates by keyboard, shows the invitation and its QR code, verifies, revokes and re-activates', async () => {
     const page = await ecranEquipe({ width: 1280, height: 900 });
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(banc.programme.adresse).origin });
-    expect(await page.getByLabel('N° WhatsApp').inputValue()).toBe('+242 ');
+    // The country's prefix comes with the household profile, read after the screen shows.
+    await expect.poll(() => page.getByLabel('N° WhatsApp').inputValue()).toBe('+242 ');
     expect(await page.getByLabel('Nom Wi-Fi').inputValue()).toBe('Wi-Fi Équipe');
     expect(await page.getByLabel('Rôle').inputValue()).toBe('operateur');
 
