@@ -7,24 +7,10 @@
 #include <memory>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <csignal>
-#endif
 
 namespace domelia::platform {
 namespace {
-
-// What a user's Ctrl-C becomes: a console event on Windows (sent to every process of the console,
-// this one included), SIGINT elsewhere.
-bool press_ctrl_c() {
-#ifdef _WIN32
-  return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
-#else
-  return std::raise(SIGINT) == 0;
-#endif
-}
 
 TEST(StopSignal, CtrlCWakesTheWaitingThreadAndTheProcessGoesOnToStopItself) {
   catch_stop_signals();
@@ -39,7 +25,7 @@ TEST(StopSignal, CtrlCWakesTheWaitingThreadAndTheProcessGoesOnToStopItself) {
   }).detach();
   ASSERT_EQ(stopped.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
       << "the wait must last until a signal comes";
-  ASSERT_TRUE(press_ctrl_c());
+  ASSERT_EQ(std::raise(SIGINT), 0);
   ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready)
       << "Ctrl-C did not reach the waiting thread";
 }
