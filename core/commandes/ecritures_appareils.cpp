@@ -12,6 +12,7 @@
 #include "core/journal/journal.h"
 #include "core/security/hex.h"
 #include "core/store/module_rows.h"
+#include "core/store/operations.h"
 #include "core/store/records.h"
 #include "core/store/settings.h"
 #include "core/store/tombstones.h"
@@ -45,6 +46,7 @@ struct Write {
   std::string table;
   std::string id;  // the record's, the account's (first access) or the invitation's code
   json record;
+  std::string op;  // a device write's operation id
   std::string user;
 };
 
@@ -71,6 +73,7 @@ std::variant<Write, std::string> checked_write(const std::vector<json>& accounts
     return w;
   }
   if (type != "upsert" && type != "delete") return std::string("Type de mutation inconnu.");
+  w.op = text_of(m, "op_uuid");
   w.table = text_of(m, "table");
   if (w.table.empty() || !known_table(w.table)) return "Table inconnue : « " + w.table + " ».";
   if (type == "upsert") {
@@ -78,9 +81,9 @@ std::variant<Write, std::string> checked_write(const std::vector<json>& accounts
     if (record == m.end() || !record->is_object()) return std::string("Enregistrement manquant.");
     w.record = *record;
     w.id = text_of(w.record, "id");
-    const std::string op = text_of(m, "op_uuid");
-    if (!op.empty()) w.record["op_uuid"] = op;
-    if (w.id.empty() || text_of(w.record, "op_uuid").empty())
+    if (!w.op.empty()) w.record["op_uuid"] = w.op;
+    w.op = text_of(w.record, "op_uuid");
+    if (w.id.empty() || w.op.empty())
       return std::string("Écriture d'appareil incomplète (id ou op_uuid manquant).");
     // Practice records never come from the host; the record's own system members stay as sent.
     w.record["est_formation"] = false;
@@ -142,12 +145,15 @@ void take_invitation_state(store::Database& db, const std::string& code, const s
 void apply(store::Database& db, std::chrono::system_clock::time_point now, const Write& w) {
   switch (w.kind) {
     case Kind::upsert:
+      // Pulled again after it was applied (a power cut between the store's commit and the queue's
+      // confirmation): what was written since stands.
+      if (store::operation_applied(db, w.op, w.table, w.id)) return;
       store::save_record_in(db, now, w.table, w.record, w.user);
       return;
     case Kind::remove:
-      // Pulled again after it was applied: the record is gone and marked, nothing more to do.
+      // Pulled again after it was applied: the record is gone and marked, or made again since.
       if (!store::find_row(db, store::module_for_table(w.table), w.id) && store::has_tombstone(db, w.table, w.id)) return;
-      store::delete_records_in(db, now, w.table, {w.id}, w.user);
+      store::delete_records_in(db, now, w.table, {w.id}, w.user, w.op);
       return;
     case Kind::first_access:
       take_first_access(db, w.record, w.id);

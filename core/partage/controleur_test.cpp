@@ -18,6 +18,7 @@
 #include "core/store/settings.h"
 #include "core/store/test_store.h"
 #include "core/store/tombstones.h"
+#include "core/sync/test_state.h"
 
 using namespace domelia;
 using nlohmann::json;
@@ -200,6 +201,25 @@ TEST_F(Partage, AppliesDeviceWritesOnceAsTheirAuthorsWhileThePrincipalIsLocked) 
   auto marker = store::read_tombstones(*t.store);
   ASSERT_EQ(marker.size(), 1u);
   EXPECT_EQ(marker[0]["deleted_by"], "kofi");
+}
+
+// A power cut between the store's commit and the host queue's confirmation brings the same writes
+// back at the next start, possibly after the owner changed those records on the PC.
+TEST_F(Partage, WritesPulledAgainAfterLaterChangesChangeNothing) {
+  lancer("basculer_partage_wifi");
+  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-2", "m2", "Foufou", "awa"),
+                    suppression("op-d2", "m2", "kofi")};
+  partage().cycle();
+  lancer("enregistrer", {{"table", "menus_repas"}, {"enregistrement", {{"id", "m1"}, {"plat_principal", "Ndolé"}}}});
+  lancer("enregistrer", {{"table", "menus_repas"}, {"enregistrement", {{"id", "m2"}, {"plat_principal", "Pondu"}}}});
+  const json before = testkit::store_state(*t.store);
+
+  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-2", "m2", "Foufou", "awa"),
+                    suppression("op-d2", "m2", "kofi")};
+  partage().cycle();
+  EXPECT_EQ(testkit::store_state(*t.store), before) << "the owner's later changes stand, nothing journalled";
+  EXPECT_TRUE(partage().etat()["ecritures_refusees"].empty());
+  EXPECT_EQ(partage().etat()["en_attente"], 0);
 }
 
 TEST_F(Partage, AWriteThatFailsIsKeptAndTriedFirstInTheNextCycle) {

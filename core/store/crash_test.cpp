@@ -193,7 +193,7 @@ TEST(CrashSafety, MovingTheMarkersIntoRowsLeavesTheOldListOrAllTheRows) {
       EXPECT_EQ(rows, 0);
     } else {
       ++moved;
-      EXPECT_EQ(version, 2);
+      EXPECT_EQ(version, store::kSchemaVersion);
       EXPECT_EQ(old_list, 0);
       EXPECT_EQ(rows, 2000);
     }

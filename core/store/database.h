@@ -73,6 +73,7 @@ class Database {
   // at every write, and parsing them each time showed up in the write path's profile.
   void run(std::string_view sql);
   std::int64_t changes() const;
+  std::int64_t last_insert_rowid() const;
   bool in_transaction() const;
   bool writing() const;  // the open transaction holds the write lock
   sqlite3* handle() { return db_; }

@@ -1,6 +1,6 @@
 // The store's part of the shared record cases: Save record and Delete records, as the principal
-// applies what the Wi-Fi host accepted. Versions are not compared here (the host does it before
-// anything reaches the store), so a base version in a case is not passed on.
+// applies what the Wi-Fi host accepted, replays included. Versions are not compared here (the host
+// does it before anything reaches the store), so a base version in a case is not passed on.
 #include <gtest/gtest.h>
 
 #include "core/journal/journal.h"
@@ -45,12 +45,19 @@ TEST(RecordVectors, StoreRunsItsCases) {
       const auto journal_before = journal::verify(s).total;
       t.advance(std::chrono::milliseconds(1000));
       if (op.at("type") == "delete") {
-        EXPECT_EQ(store::delete_records(s, table, {op.at("id").get<std::string>()}, user), 1u) << where;
-        json marker;
-        for (const auto& m : markers_of(s, table)) {
-          if (m.at("id") == expected.at("marqueur").at("id")) marker = m;
+        const auto markers_before = markers_of(s, table);
+        const auto deleted = store::delete_records(s, table, {op.at("id").get<std::string>()}, user, op.at("op_uuid"));
+        if (expected.at("issue") == "deja_appliquee") {
+          EXPECT_EQ(deleted, 0u) << where;
+          EXPECT_EQ(markers_of(s, table), markers_before) << where << ": a delete already applied re-dates nothing";
+        } else {
+          EXPECT_EQ(deleted, 1u) << where;
+          json marker;
+          for (const auto& m : markers_of(s, table)) {
+            if (m.at("id") == expected.at("marqueur").at("id")) marker = m;
+          }
+          testkit::expect_members(marker, expected.at("marqueur"), where);
         }
-        testkit::expect_members(marker, expected.at("marqueur"), where);
       } else {
         json data = op.at("record");
         data["op_uuid"] = op.at("op_uuid");

@@ -1,7 +1,10 @@
 #include "core/store/records.h"
 
+#include <algorithm>
+
 #include "core/journal/journal.h"
 #include "core/store/instant.h"
+#include "core/store/operations.h"
 #include "core/store/tombstones.h"
 
 namespace domelia::store {
@@ -27,10 +30,16 @@ json save_record_in(Database& db, std::chrono::system_clock::time_point now, con
   std::string id = optional_text(data, "id", "L'identifiant de l'enregistrement doit être un texte.");
   std::string op = optional_text(data, "op_uuid", "L'identifiant d'opération doit être un texte.");
   if (id.empty()) id = new_uuid();
-  if (op.empty()) op = new_uuid();
+  const bool op_given = !op.empty();
+  if (!op_given) op = new_uuid();
 
   auto stored = find_row(db, module, id);
   if (stored && stored->value("op_uuid", json()) == op) return *stored;
+  // Applied before, and the record was written again or deleted since: the later state stands.
+  if (op_given && operation_applied(db, op, table, id)) {
+    if (stored) return *stored;
+    throw StoreError("Cette opération a déjà été appliquée ; la fiche a été supprimée depuis.");
+  }
 
   json record = stored ? *stored : json::object();
   for (const auto& [key, value] : data.items()) record[key] = value;
@@ -49,6 +58,7 @@ json save_record_in(Database& db, std::chrono::system_clock::time_point now, con
   put_row(db, module, record);
 
   if (!training) {
+    if (op_given) note_operation(db, op, table, id);
     remove_tombstone(db, table, id);
     journal::append(db, now, user, stored ? "MODIFICATION" : "CREATION", table + ":" + id,
                     "version=" + std::to_string(version));
@@ -61,9 +71,12 @@ json save_record(Store& store, const std::string& table, const json& data, const
 }
 
 std::size_t delete_records_in(Database& db, std::chrono::system_clock::time_point now, const std::string& table,
-                              const std::vector<std::string>& ids, const std::string& user) {
+                              const std::vector<std::string>& ids, const std::string& user, const std::string& op_uuid) {
   const auto& module = module_for_table(table);
   if (ids.empty()) return 0;
+  if (!op_uuid.empty() &&
+      std::all_of(ids.begin(), ids.end(), [&](const std::string& id) { return operation_applied(db, op_uuid, table, id); }))
+    return 0;
   for (const auto& id : ids) {
     if (id.empty()) throw StoreError("Un identifiant à supprimer est vide.");
   }
@@ -73,18 +86,19 @@ std::size_t delete_records_in(Database& db, std::chrono::system_clock::time_poin
     set_tombstone(db, {{"table", table}, {"id", id}, {"deleted_at", deleted_at}, {"deleted_by", user}});
   }
   cut_tombstones(db);
+  for (const auto& id : ids) note_operation(db, op_uuid, table, id);
   journal::append(db, now, user, "SUPPRESSION_GROUPEE", table, "nb=" + std::to_string(ids.size()));
   return ids.size();
 }
 
 std::size_t delete_records(Store& store, const std::string& table, const std::vector<std::string>& ids,
-                           const std::string& user) {
+                           const std::string& user, const std::string& op_uuid) {
   module_for_table(table);
   if (ids.empty()) return 0;
   for (const auto& id : ids) {
     if (id.empty()) throw StoreError("Un identifiant à supprimer est vide.");
   }
-  return store.write([&](Database& db) { return delete_records_in(db, store.now(), table, ids, user); });
+  return store.write([&](Database& db) { return delete_records_in(db, store.now(), table, ids, user, op_uuid); });
 }
 
 std::vector<json> read_records(Store& store, const std::string& table, Selection which) {

@@ -1,6 +1,7 @@
 #include "core/store/schema.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/store/operations.h"
 #include "core/store/store.h"
 #include "core/store/tombstones.h"
 
@@ -82,6 +83,7 @@ void create_schema(Database& db) {
   create_indexes(db);
   create_tombstone_rows(db);
   if (version == 1) move_tombstone_list_into_rows(db);
+  create_operation_rows(db);
   db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 
