@@ -20,8 +20,8 @@
 #include "host/platform/folders.h"
 #include "host/platform/process.h"
 #include "host/platform/stop_signal.h"
-#include "core/partage/controleur.h"
-#include "host/wifi/hote_adaptateur.h"
+#include "core/wifi/controleur.h"
+#include "host/wifi/adaptateur_serveur.h"
 #include "host/wifi/runtime.h"
 #include "host/window/window.h"
 
@@ -37,7 +37,7 @@ struct AppContext {
   std::string error;
   std::shared_ptr<domelia::wifi::WifiRuntime> wifi_runtime;  // the one per process
   std::unique_ptr<domelia::wifi::WifiServer> wifi_server;
-  std::unique_ptr<domelia::wifi::HoteAdaptateur> wifi_hote;  // what the core's sharing controller drives
+  std::unique_ptr<domelia::wifi::AdaptateurServeur> wifi_serveur;  // what the core's sharing controller drives
 
   // The gate's sharing controller stops its cycle and lets go of the Wi-Fi host first.
   ~AppContext() { gate.reset(); }
@@ -59,8 +59,8 @@ void build_context(void* raw) {
       auto hold = context->wifi_runtime->lock();
       context->wifi_runtime->open_write_queue(context->data_folder / domelia::wifi::kWriteQueueFileName);
     }
-    context->wifi_hote = std::make_unique<domelia::wifi::HoteAdaptateur>(*context->wifi_server);
-    context->gate->partage().brancher(*context->wifi_hote);
+    context->wifi_serveur = std::make_unique<domelia::wifi::AdaptateurServeur>(*context->wifi_server);
+    context->gate->partage().brancher(*context->wifi_serveur);
     context->token = domelia::security::new_token();
     (void)domelia::assets::AssetStore::embedded();
   } catch (const std::exception& e) {

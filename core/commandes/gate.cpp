@@ -2,7 +2,7 @@
 
 #include "core/commandes/contrat.h"
 #include "core/comptes/comptes.h"
-#include "core/partage/controleur.h"
+#include "core/wifi/controleur.h"
 
 namespace domelia::commandes {
 
@@ -22,7 +22,7 @@ Actor system_actor_of_table() {
 }  // namespace
 
 Gate::Gate(store::Store& store)
-    : store_(store), system_actor_(system_actor_of_table()), partage_(std::make_unique<partage::Controleur>(*this)) {}
+    : store_(store), system_actor_(system_actor_of_table()), partage_(std::make_unique<wifi::Controleur>(*this)) {}
 
 Gate::~Gate() = default;
 

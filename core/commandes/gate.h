@@ -20,7 +20,7 @@
 #include "core/roles/roles.h"
 #include "core/store/store.h"
 
-namespace domelia::partage {
+namespace domelia::wifi {
 class Controleur;
 }
 
@@ -90,7 +90,7 @@ class Gate {
 
   comptes::Sessions& sessions() const { return sessions_; }
   // Local Wi-Fi sharing, run by the core (its host is attached by the program).
-  partage::Controleur& partage() const { return *partage_; }
+  wifi::Controleur& partage() const { return *partage_; }
 
  private:
   struct Entry {
@@ -116,7 +116,7 @@ class Gate {
   mutable std::mutex known_mutex_;
   mutable KnownActors known_;
   std::map<std::string, Entry> commands_;
-  std::unique_ptr<partage::Controleur> partage_;
+  std::unique_ptr<wifi::Controleur> partage_;
 };
 
 // The gate with every core command of the principal installation. The team commands hand the Wi-Fi

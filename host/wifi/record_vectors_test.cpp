@@ -22,7 +22,7 @@ TEST(RecordVectors, WifiHostRunsItsCases) {
   EXPECT_EQ(vectors.at("fenetre_operations").get<std::size_t>(), kAppliedOperationsKept);
   const std::string table = vectors.at("table");
   const std::string user = vectors.at("utilisateur");
-  for (const Json& c : testkit::record_cases(vectors, "hote")) {
+  for (const Json& c : testkit::record_cases(vectors, "serveur_wifi")) {
     const std::string name = c.at("nom");
     SCOPED_TRACE(name);
     WifiRuntime rt(std::nullopt, [] { return std::uint64_t(1767225600000); });

@@ -1,6 +1,6 @@
 // The sharing controller over a host that stands in for the Wi-Fi server: what it pulls is scripted,
 // what it is handed is kept. The store, the gate, the journal and the record operations are real.
-#include "core/partage/controleur.h"
+#include "core/wifi/controleur.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ using nlohmann::json;
 
 namespace {
 
-class HoteScripte final : public partage::HoteWifi {
+class ServeurScripte final : public wifi::ServeurWifi {
  public:
   Result<json> demarrer(std::uint16_t, json instantane) override {
     if (!refus.empty()) return Result<json>::failure(refus);
@@ -101,9 +101,9 @@ struct Partage : ::testing::Test {
                                     {"pin_hash_hex", "aa"}, {"actif", true}, {"premier_acces", true}});
       });
     }
-    partage().brancher(hote, false);
+    partage().brancher(serveur, false);
   }
-  partage::Controleur& partage() { return gate->partage(); }
+  wifi::Controleur& partage() { return gate->partage(); }
   json lancer(const std::string& commande, const json& args = json::object()) {
     auto r = gate->run(commande, args, session);
     EXPECT_TRUE(r.ok) << commande << ": " << r.error;
@@ -117,7 +117,7 @@ struct Partage : ::testing::Test {
   }
 
   testkit::TempStore t;
-  HoteScripte hote;  // outlives the gate, whose controller lets go of it when destroyed
+  ServeurScripte serveur;  // outlives the gate, whose controller lets go of it when destroyed
   std::unique_ptr<commandes::Gate> gate;
   std::string session;
 };
@@ -132,12 +132,12 @@ TEST_F(Partage, StartsWithTheStoreWithoutTrainingRecordsAndStops) {
                                 "scanner le QR Code ou ouvrir le lien d'invitation.");
   EXPECT_EQ(started["etat"]["actif"], true);
   EXPECT_EQ(partage().url_base(), "http://192.168.1.20:47820");
-  ASSERT_EQ(hote.publies.size(), 1u);
-  const json& tables = hote.publies[0]["tables"];
+  ASSERT_EQ(serveur.publies.size(), 1u);
+  const json& tables = serveur.publies[0]["tables"];
   ASSERT_EQ(tables["menus_repas"].size(), 1u);
   EXPECT_EQ(tables["menus_repas"][0]["id"], "reel");
-  EXPECT_EQ(hote.publies[0]["comptes"].size(), 4u);
-  EXPECT_TRUE(hote.publies[0]["comptes"][0].contains("pin_hash_hex"));
+  EXPECT_EQ(serveur.publies[0]["comptes"].size(), 4u);
+  EXPECT_TRUE(serveur.publies[0]["comptes"][0].contains("pin_hash_hex"));
   ASSERT_EQ(journal_de("DEMARRAGE_WIFI_LOCAL").size(), 1u);
   EXPECT_EQ(journal_de("DEMARRAGE_WIFI_LOCAL")[0].cible, "http://192.168.1.20:47820");
 
@@ -148,7 +148,7 @@ TEST_F(Partage, StartsWithTheStoreWithoutTrainingRecordsAndStops) {
   EXPECT_EQ(journal_de("ARRET_WIFI_LOCAL")[0].details, "arrete");
   EXPECT_FALSE(partage().cycle()) << "no cycle once sharing is off";
 
-  hote.refus = "Port 47820 occupé.";
+  serveur.refus = "Port 47820 occupé.";
   auto refused = gate->run("basculer_partage_wifi", json::object(), session);
   EXPECT_EQ(refused.error, "Impossible de basculer le serveur Wi-Fi local : Port 47820 occupé.");
   EXPECT_EQ(partage().etat()["actif"], false);
@@ -157,7 +157,7 @@ TEST_F(Partage, StartsWithTheStoreWithoutTrainingRecordsAndStops) {
 TEST_F(Partage, AppliesDeviceWritesOnceAsTheirAuthorsWhileThePrincipalIsLocked) {
   lancer("basculer_partage_wifi");
   ASSERT_TRUE(gate->run("verrouiller", json::object(), session).ok);
-  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "AWA"), upsert("op-z", "m2", "Foufou", "zoe"),
+  serveur.mutations = {upsert("op-1", "m1", "Poulet DG", "AWA"), upsert("op-z", "m2", "Foufou", "zoe"),
                     upsert("op-x", "m3", "Riz", "inconnu"), suppression("op-d0", "m1", "awa"),
                     json{{"type", "autre"}}};
   ASSERT_TRUE(partage().cycle());
@@ -183,16 +183,16 @@ TEST_F(Partage, AppliesDeviceWritesOnceAsTheirAuthorsWhileThePrincipalIsLocked) 
                        {" ", "appareil : Type de mutation inconnu."}}));
   EXPECT_EQ(partage().etat()["ecritures_refusees"].size(), 4u);
   EXPECT_EQ(partage().etat()["ecritures_refusees"][0]["raison"], "Type de mutation inconnu.") << "newest first";
-  EXPECT_EQ(hote.confirmes, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(serveur.confirmes, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(partage().etat()["en_attente"], 0);
 
   // Pulled again (the host lost track after an error): nothing changes the second time.
-  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "awa")};
+  serveur.mutations = {upsert("op-1", "m1", "Poulet DG", "awa")};
   partage().cycle();
   EXPECT_EQ((*store::read_record(*t.store, "menus_repas", "m1"))["version_enregistrement"], 1);
   EXPECT_EQ(journal_de("CREATION").size(), 1u);
 
-  hote.mutations = {suppression("op-d1", "m1", "kofi"), suppression("op-d1", "m1", "kofi")};
+  serveur.mutations = {suppression("op-d1", "m1", "kofi"), suppression("op-d1", "m1", "kofi")};
   partage().cycle();
   EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m1"));
   auto deleted = journal_de("SUPPRESSION_GROUPEE");
@@ -207,14 +207,14 @@ TEST_F(Partage, AppliesDeviceWritesOnceAsTheirAuthorsWhileThePrincipalIsLocked) 
 // back at the next start, possibly after the owner changed those records on the PC.
 TEST_F(Partage, WritesPulledAgainAfterLaterChangesChangeNothing) {
   lancer("basculer_partage_wifi");
-  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-2", "m2", "Foufou", "awa"),
+  serveur.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-2", "m2", "Foufou", "awa"),
                     suppression("op-d2", "m2", "kofi")};
   partage().cycle();
   lancer("enregistrer", {{"table", "menus_repas"}, {"enregistrement", {{"id", "m1"}, {"plat_principal", "Ndolé"}}}});
   lancer("enregistrer", {{"table", "menus_repas"}, {"enregistrement", {{"id", "m2"}, {"plat_principal", "Pondu"}}}});
   const json before = testkit::store_state(*t.store);
 
-  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-2", "m2", "Foufou", "awa"),
+  serveur.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-2", "m2", "Foufou", "awa"),
                     suppression("op-d2", "m2", "kofi")};
   partage().cycle();
   EXPECT_EQ(testkit::store_state(*t.store), before) << "the owner's later changes stand, nothing journalled";
@@ -224,45 +224,45 @@ TEST_F(Partage, WritesPulledAgainAfterLaterChangesChangeNothing) {
 
 TEST_F(Partage, AWriteThatFailsIsKeptAndTriedFirstInTheNextCycle) {
   lancer("basculer_partage_wifi");
-  const auto publies = hote.publies.size();
+  const auto publies = serveur.publies.size();
   t.store->write([](store::Database& db) {
     db.exec("CREATE TRIGGER refus BEFORE INSERT ON menus_repas WHEN NEW.id = 'm1' "
             "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   });
-  hote.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-2", "m1", "Poulet braisé", "awa"),
+  serveur.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-2", "m1", "Poulet braisé", "awa"),
                     upsert("op-3", "m9", "Saka-saka", "awa")};
   partage().cycle();
   EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m1"));
   EXPECT_TRUE(store::read_record(*t.store, "menus_repas", "m9")) << "another record is not held back";
   EXPECT_EQ(partage().etat()["en_attente"], 2);
-  EXPECT_EQ(hote.publies.size(), publies) << "the host keeps its copy while writes wait";
+  EXPECT_EQ(serveur.publies.size(), publies) << "the host keeps its copy while writes wait";
 
   t.store->write([](store::Database& db) { db.exec("DROP TRIGGER refus"); });
-  hote.mutations = {upsert("op-4", "m1", "Poulet yassa", "awa")};
+  serveur.mutations = {upsert("op-4", "m1", "Poulet yassa", "awa")};
   partage().cycle();
   auto m1 = store::read_record(*t.store, "menus_repas", "m1");
   ASSERT_TRUE(m1);
   EXPECT_EQ((*m1)["plat_principal"], "Poulet yassa") << "kept writes go first, the newer one last";
   EXPECT_EQ((*m1)["version_enregistrement"], 3);
   EXPECT_EQ(partage().etat()["en_attente"], 0);
-  EXPECT_EQ(hote.publies.size(), publies + 1);
+  EXPECT_EQ(serveur.publies.size(), publies + 1);
 }
 
 TEST_F(Partage, GuardKeepsCyclesApartAndPublishesOnlyAfterAChange) {
   lancer("basculer_partage_wifi");
   partage().cycle();  // hands over the start's own journal entry
-  const auto publies = hote.publies.size();
+  const auto publies = serveur.publies.size();
   bool inner = true;
-  hote.pendant_tirage = [&] { inner = partage().cycle(); };
+  serveur.pendant_tirage = [&] { inner = partage().cycle(); };
   EXPECT_TRUE(partage().cycle());
   EXPECT_FALSE(inner) << "a cycle never starts while another runs";
-  hote.pendant_tirage = nullptr;
-  EXPECT_EQ(hote.publies.size(), publies) << "nothing changed, nothing handed over";
+  serveur.pendant_tirage = nullptr;
+  EXPECT_EQ(serveur.publies.size(), publies) << "nothing changed, nothing handed over";
 
   store::save_record(*t.store, "menus_repas", {{"plat_principal", "Thiéboudienne"}}, "maman");
   partage().cycle();
-  ASSERT_EQ(hote.publies.size(), publies + 1);
-  EXPECT_EQ(hote.publies.back()["tables"]["menus_repas"].size(), 1u);
+  ASSERT_EQ(serveur.publies.size(), publies + 1);
+  EXPECT_EQ(serveur.publies.back()["tables"]["menus_repas"].size(), 1u);
 }
 
 TEST_F(Partage, TakesBackFirstAccessCredentialsAndInvitationStatesOnly) {
@@ -277,7 +277,7 @@ TEST_F(Partage, TakesBackFirstAccessCredentialsAndInvitationStatesOnly) {
   auto invitation = [](const char* code, const char* statut) {
     return json{{"type", "invitation"}, {"code", code}, {"statut", statut}};
   };
-  hote.mutations = {premier_acces("id-awa"), premier_acces("id-neuf"), invitation("111111", "consommee"),
+  serveur.mutations = {premier_acces("id-awa"), premier_acces("id-neuf"), invitation("111111", "consommee"),
                     invitation("222222", "reservee"), invitation("999999", "active")};
   // The store refuses them for a while: they wait, unconfirmed, and nothing of them is lost.
   t.store->write([](store::Database& db) {
@@ -286,10 +286,10 @@ TEST_F(Partage, TakesBackFirstAccessCredentialsAndInvitationStatesOnly) {
   });
   partage().cycle();
   EXPECT_EQ(partage().etat()["en_attente"], 1);
-  EXPECT_EQ(hote.confirmes, (std::vector<std::uint64_t>{1, 2, 4, 5})) << "only what is stored leaves the host's file";
+  EXPECT_EQ(serveur.confirmes, (std::vector<std::uint64_t>{1, 2, 4, 5})) << "only what is stored leaves the host's file";
   t.store->write([](store::Database& db) { db.exec("DROP TRIGGER refus; DROP TRIGGER refus_ajout"); });
   partage().cycle();
-  EXPECT_EQ(hote.confirmes.back(), 3u);
+  EXPECT_EQ(serveur.confirmes.back(), 3u);
   EXPECT_EQ(partage().etat()["en_attente"], 0);
   auto comptes = t.store->read([](store::Database& db) { return comptes::read_accounts(db); });
   ASSERT_EQ(comptes.size(), 4u) << "the host adds no account";
@@ -309,15 +309,15 @@ TEST_F(Partage, TakesBackFirstAccessCredentialsAndInvitationStatesOnly) {
 // accepted by the host a moment before, is neither pulled by that cycle nor dropped by the next.
 TEST_F(Partage, ARevocationDuringAPublishTakesInTheAuthorsAcceptedWrite) {
   lancer("basculer_partage_wifi");
-  hote.sessions = json::array({{{"token", std::string(64, 'a')}, {"compte_id", "id-awa"}, {"identifiant", "awa"},
+  serveur.sessions = json::array({{{"token", std::string(64, 'a')}, {"compte_id", "id-awa"}, {"identifiant", "awa"},
                                 {"device_label", "Tecno"}}});
   store::save_record(*t.store, "menus_repas", {{"plat_principal", "Thiéboudienne"}}, "maman");
   std::promise<void> publie;
   std::promise<void> revoque;
   bool une_fois = false;
-  hote.pendant_publication = [&] {
+  serveur.pendant_publication = [&] {
     if (std::exchange(une_fois, true)) return;
-    hote.accepter(upsert("op-tard", "m-tard", "Poulet yassa", "awa"));
+    serveur.accepter(upsert("op-tard", "m-tard", "Poulet yassa", "awa"));
     publie.set_value();
     // The publish lasts until the owner's revocation is stored (or 10 s, should the revocation wait on it).
     revoque.get_future().wait_for(std::chrono::seconds(10));
@@ -340,12 +340,12 @@ TEST_F(Partage, ARevocationDuringAPublishTakesInTheAuthorsAcceptedWrite) {
   auto creations = journal_de("CREATION");
   auto par_awa = std::count_if(creations.begin(), creations.end(), [](const auto& e) { return e.utilisateur == "awa"; });
   EXPECT_EQ(par_awa, 1) << "applied as its author";
-  EXPECT_EQ(hote.revoquees, std::vector<std::string>{std::string(64, 'a')}) << "the account's devices stopped first";
+  EXPECT_EQ(serveur.revoquees, std::vector<std::string>{std::string(64, 'a')}) << "the account's devices stopped first";
   auto awa = t.store->read([](store::Database& db) { return comptes::read_account(db, "id-awa"); });
   EXPECT_EQ((*awa)["actif"], false);
 
   // A write of the revoked account that still comes is journalled with its reason, never dropped.
-  hote.accepter(upsert("op-apres", "m-apres", "Riz gras", "awa"));
+  serveur.accepter(upsert("op-apres", "m-apres", "Riz gras", "awa"));
   partage().cycle();
   EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m-apres"));
   auto refus = journal_de("ECRITURE_APPAREIL_REFUSEE");
@@ -364,20 +364,20 @@ TEST(PartageReprise, AppliesWhatTheHostKeptWhenAttached) {
     comptes::write_account(db, {{"id", "id-kofi"}, {"identifiant", "kofi"}, {"nom_complet", "Kofi"}, {"role", "gestionnaire"},
                                 {"sel_hex", "00ff"}, {"pin_hash_hex", "aa"}, {"actif", true}});
   });
-  HoteScripte hote;
-  hote.mutations = {upsert("op-1", "m1", "Ndolé", "kofi"), suppression("op-2", "m1", "kofi"),
+  ServeurScripte serveur;
+  serveur.mutations = {upsert("op-1", "m1", "Ndolé", "kofi"), suppression("op-2", "m1", "kofi"),
                     upsert("op-3", "m2", "Mafé", "kofi")};
-  gate->partage().brancher(hote, false);
+  gate->partage().brancher(serveur, false);
   EXPECT_FALSE(store::read_record(*t.store, "menus_repas", "m1"));
   EXPECT_TRUE(store::read_record(*t.store, "menus_repas", "m2"));
-  EXPECT_EQ(hote.confirmes, (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(serveur.confirmes, (std::vector<std::uint64_t>{1, 2, 3}));
   gate.reset();  // before the host it is attached to
 }
 
 TEST_F(Partage, RevokesADeviceByItsHandle) {
   lancer("basculer_partage_wifi");
   const std::string poignee(64, 'c');
-  hote.sessions = json::array({{{"token", poignee}, {"compte_id", "id-awa"}, {"identifiant", "awa"},
+  serveur.sessions = json::array({{{"token", poignee}, {"compte_id", "id-awa"}, {"identifiant", "awa"},
                                 {"nom_complet", "Awa"}, {"role", "operateur"}, {"device_label", "Tecno Spark"},
                                 {"derniere_activite_ms", 1795508130123}}});
   json e = lancer("etat_partage_wifi");
@@ -386,7 +386,7 @@ TEST_F(Partage, RevokesADeviceByItsHandle) {
   EXPECT_FALSE(e["sessions"][0].contains("token"));
   json r = lancer("revoquer_appareil_wifi", {{"poignee", poignee}});
   EXPECT_EQ(r["message"], "Appareil « awa (Tecno Spark) » déconnecté et révoqué immédiatement.");
-  EXPECT_EQ(hote.revoquees, std::vector<std::string>{poignee});
+  EXPECT_EQ(serveur.revoquees, std::vector<std::string>{poignee});
   auto entry = journal_de("REVOCATION_APPAREIL_WIFI");
   ASSERT_EQ(entry.size(), 1u);
   EXPECT_EQ(entry[0].cible, "awa (Tecno Spark)");
@@ -395,13 +395,13 @@ TEST_F(Partage, RevokesADeviceByItsHandle) {
             "Cet appareil n'est plus connecté.");
 }
 
-TEST(PartageSansHote, ToggleOnlyExplains) {
+TEST(PartageSansServeur, ToggleOnlyExplains) {
   testkit::TempStore t;
   auto gate = commandes::core_gate(*t.store);
   auto owner = gate->run("creer_proprietaire", {{"identifiant", "maman"}, {"pin", "246810"}, {"structure", json::object()}}, "");
   auto r = gate->run("basculer_partage_wifi", json::object(), owner.value["session"]);
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.value["message"], partage::kMessageSansHote);
+  EXPECT_EQ(r.value["message"], wifi::kMessageSansServeur);
   EXPECT_EQ(r.value["etat"]["natif"], false);
   EXPECT_EQ(r.value["etat"]["port"], 47820);
 }

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/equipe/partage.h"
-#include "core/partage/hote.h"
+#include "core/wifi/serveur.h"
 #include "core/result/result.h"
 #include "core/catalogue/regles.h"
 
@@ -25,14 +25,14 @@ namespace domelia::commandes {
 class Gate;
 }
 
-namespace domelia::partage {
+namespace domelia::wifi {
 
 inline constexpr std::uint16_t kPortWifi = regles::wifi::port;
 inline constexpr std::chrono::milliseconds kPeriodeCycle{2000};
 
-extern const char* const kMessageSansHote;
+extern const char* const kMessageSansServeur;
 
-// The gate's system commands the controller runs (core/commandes/partage_commands.cpp).
+// The gate's system commands the controller runs (core/commandes/wifi_commands.cpp).
 // instantane_partage {depuis?} -> {instantane?, ecritures}: the snapshot for the host, and the store's
 // write count it was built at; no snapshot when that count is still `depuis`.
 inline constexpr const char* kInstantanePartage = "instantane_partage";
@@ -51,7 +51,7 @@ class Controleur final : public equipe::PartageWifi {
 
   // Attaches the program's Wi-Fi host (once). With `minuterie`, the cycle runs every 2 s on a thread
   // of its own; without, only when asked (tests drive it by hand).
-  void brancher(HoteWifi& hote, bool minuterie = true);
+  void brancher(ServeurWifi& serveur, bool minuterie = true);
 
   // What the Team screen shows: {natif, actif, ip, port, url_base, revision, sessions,
   // ecritures_appareils, en_attente}. Each session names its device by `poignee`, never a token.
@@ -90,7 +90,7 @@ class Controleur final : public equipe::PartageWifi {
   void journaliser(const std::string& acteur, const char* action, const std::string& cible, const std::string& details);
 
   const commandes::Gate& gate_;
-  HoteWifi* hote_ = nullptr;
+  ServeurWifi* serveur_ = nullptr;
   std::atomic<bool> partage_{false};  // started by this controller and not stopped since
   std::atomic<bool> garde_{false};    // a cycle is running
   std::atomic<std::uint64_t> ecritures_{0};
@@ -111,4 +111,4 @@ class Controleur final : public equipe::PartageWifi {
   std::thread fil_;
 };
 
-}  // namespace domelia::partage
+}  // namespace domelia::wifi

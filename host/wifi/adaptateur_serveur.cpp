@@ -1,4 +1,4 @@
-#include "host/wifi/hote_adaptateur.h"
+#include "host/wifi/adaptateur_serveur.h"
 
 #include "core/identite/identite.h"
 
@@ -14,12 +14,12 @@ Json with_identity(Json snapshot) {
 }
 }  // namespace
 
-Result<Json> HoteAdaptateur::demarrer(std::uint16_t port, Json instantane) {
+Result<Json> AdaptateurServeur::demarrer(std::uint16_t port, Json instantane) {
   auto started = server_.start(port, with_identity(std::move(instantane)));
   if (auto* error = std::get_if<std::string>(&started)) return Result<Json>::failure(*error);
   return Result<Json>::success(std::move(std::get<Json>(started)));
 }
 
-void HoteAdaptateur::publier(Json instantane) { server_.update_snapshot(with_identity(std::move(instantane))); }
+void AdaptateurServeur::publier(Json instantane) { server_.update_snapshot(with_identity(std::move(instantane))); }
 
 }  // namespace domelia::wifi

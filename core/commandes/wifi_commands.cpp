@@ -7,8 +7,8 @@
 #include "core/commandes/ecritures_appareils.h"
 #include "core/commandes/gate.h"
 #include "core/journal/journal.h"
-#include "core/partage/controleur.h"
-#include "core/partage/instantane.h"
+#include "core/wifi/controleur.h"
+#include "core/wifi/instantane.h"
 
 namespace domelia::commandes {
 
@@ -31,15 +31,15 @@ json refus_recents(store::Store& store) {
 // What the sharing controller reads and journals, through the gate as the system actor.
 void add_partage_system_commands(Gate& gate, store::Store& store) {
   const auto system = Requirement::system_only();
-  gate.add(partage::kInstantanePartage, system, [&store](const Call& call) {
+  gate.add(wifi::kInstantanePartage, system, [&store](const Call& call) {
     const auto vu = store.write_count();
     auto depuis = call.args.find("depuis");
     if (depuis != call.args.end() && depuis->is_number_unsigned() && depuis->get<std::uint64_t>() == vu)
       return CommandResult::success({{"ecritures", vu}});
-    return CommandResult::success({{"instantane", partage::construire_instantane(store)}, {"ecritures", vu}});
+    return CommandResult::success({{"instantane", wifi::construire_instantane(store)}, {"ecritures", vu}});
   });
-  gate.add(partage::kRefusPartage, system, [&store](const Call&) { return CommandResult::success(refus_recents(store)); });
-  gate.add(partage::kJournalPartage, system, [&store](const Call& call) {
+  gate.add(wifi::kRefusPartage, system, [&store](const Call&) { return CommandResult::success(refus_recents(store)); });
+  gate.add(wifi::kJournalPartage, system, [&store](const Call& call) {
     static const std::set<std::string> actions = {"DEMARRAGE_WIFI_LOCAL", "ARRET_WIFI_LOCAL", "REVOCATION_APPAREIL_WIFI"};
     std::string error;
     auto utilisateur = text_argument(call.args, "utilisateur", true, error);
@@ -57,7 +57,7 @@ void add_partage_system_commands(Gate& gate, store::Store& store) {
 
 void add_partage_commands(Gate& gate, store::Store& store) {
   add_partage_system_commands(gate, store);
-  partage::Controleur& partage = gate.partage();
+  wifi::Controleur& partage = gate.partage();
   const auto equipe = Requirement::allowed(Permission::peutGererEquipe, "equipe");
 
   // etat_partage_wifi {} -> {natif, actif, ip, port, url_base, revision, sessions, ecritures_appareils, en_attente}

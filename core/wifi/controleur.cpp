@@ -1,4 +1,4 @@
-#include "core/partage/controleur.h"
+#include "core/wifi/controleur.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,11 +7,11 @@
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
 
-namespace domelia::partage {
+namespace domelia::wifi {
 
 using nlohmann::json;
 
-const char* const kMessageSansHote =
+const char* const kMessageSansServeur =
     "Le serveur Wi-Fi local intégré s'exécute nativement sur l'application Windows (.exe) et Android (.apk). En "
     "aperçu navigateur, utilisez les paquets de synchronisation (.json) ou lancez l'application installée.";
 
@@ -71,12 +71,12 @@ Controleur::~Controleur() {
   }
   reveil_.notify_all();
   if (fil_.joinable()) fil_.join();
-  if (hote_) hote_->quand_ecriture({});
+  if (serveur_) serveur_->quand_ecriture({});
 }
 
-void Controleur::brancher(HoteWifi& hote, bool minuterie) {
-  if (hote_) return;
-  hote_ = &hote;
+void Controleur::brancher(ServeurWifi& serveur, bool minuterie) {
+  if (serveur_) return;
+  serveur_ = &serveur;
   // What the host accepted before the last stop and the store did not take yet: applied first.
   try {
     prendre();
@@ -85,20 +85,20 @@ void Controleur::brancher(HoteWifi& hote, bool minuterie) {
   }
   if (!minuterie) return;
   fil_ = std::thread([this] { boucle(); });
-  hote.quand_ecriture([this] { tirer_maintenant(); });
+  serveur.quand_ecriture([this] { tirer_maintenant(); });
 }
 
 bool Controleur::actif() const {
-  if (!hote_) return false;
-  return is_true(hote_->etat(), "actif");
+  if (!serveur_) return false;
+  return is_true(serveur_->etat(), "actif");
 }
 
 json Controleur::etat() const {
-  json e = {{"natif", hote_ != nullptr}, {"actif", false},       {"ip", "127.0.0.1"},
+  json e = {{"natif", serveur_ != nullptr}, {"actif", false},       {"ip", "127.0.0.1"},
             {"port", kPortWifi},         {"url_base", ""},       {"sessions", json::array()},
             {"revision", 0}};
-  if (hote_) {
-    const json s = hote_->etat();
+  if (serveur_) {
+    const json s = serveur_->etat();
     if (is_true(s, "actif")) {
       e["actif"] = true;
       e["ip"] = text_of(s, "ip");
@@ -117,11 +117,11 @@ json Controleur::etat() const {
 }
 
 Result<json> Controleur::basculer(const std::string& acteur) {
-  if (!hote_) return Result<json>::success({{"etat", etat()}, {"message", kMessageSansHote}});
+  if (!serveur_) return Result<json>::success({{"etat", etat()}, {"message", kMessageSansServeur}});
   const std::string echec = "Impossible de basculer le serveur Wi-Fi local : ";
   try {
     if (actif()) {
-      hote_->arreter();
+      serveur_->arreter();
       partage_ = false;
       redemarrer_minuterie();
       prendre();  // the last writes accepted before the stop
@@ -134,7 +134,7 @@ Result<json> Controleur::basculer(const std::string& acteur) {
     {
       std::lock_guard l(publication_);
       json instantane = systeme(kInstantanePartage);
-      auto started = hote_->demarrer(kPortWifi, std::move(instantane["instantane"]));
+      auto started = serveur_->demarrer(kPortWifi, std::move(instantane["instantane"]));
       if (!started) return Result<json>::failure(echec + started.error);
       publie_ = instantane["ecritures"].get<std::uint64_t>();
       jamais_publie_ = false;
@@ -154,14 +154,14 @@ Result<json> Controleur::basculer(const std::string& acteur) {
 
 Result<json> Controleur::revoquer(const std::string& poignee, const std::string& acteur) {
   json session;
-  if (hote_ && !poignee.empty()) {
-    const json s = hote_->etat();
+  if (serveur_ && !poignee.empty()) {
+    const json s = serveur_->etat();
     if (auto it = s.find("sessions"); it != s.end() && it->is_array())
       for (const json& candidate : *it)
         if (text_of(candidate, "token") == poignee) session = candidate;
   }
   if (session.is_null()) return Result<json>::failure("Cet appareil n'est plus connecté.");
-  hote_->revoquer(poignee);
+  serveur_->revoquer(poignee);
   const std::string appareil = text_of(session, "identifiant") + " (" + text_of(session, "device_label") + ")";
   journaliser(acteur, "REVOCATION_APPAREIL_WIFI", appareil, poignee.substr(0, 10));
   return Result<json>::success(
@@ -169,7 +169,7 @@ Result<json> Controleur::revoquer(const std::string& poignee, const std::string&
 }
 
 bool Controleur::cycle() {
-  if (!hote_ || !partage_ || garde_.exchange(true)) return false;
+  if (!serveur_ || !partage_ || garde_.exchange(true)) return false;
   try {
     const Prise prise = prendre();
     // While writes wait to be applied, the host keeps its own copy, where devices still see them.
@@ -183,7 +183,7 @@ bool Controleur::cycle() {
 
 Controleur::Prise Controleur::prendre() {
   std::lock_guard application(application_);
-  json tire = hote_->tirer();
+  json tire = serveur_->tirer();
   json lot;
   {
     std::lock_guard l(attente_mutex_);
@@ -212,17 +212,17 @@ Controleur::Prise Controleur::prendre() {
   }
   ecritures_ += applique.appliquees;
   // Stored or journalled: the host's queue file lets go of them, before anything newer is stored.
-  if (!faits.empty()) hote_->confirmer(faits);
+  if (!faits.empty()) serveur_->confirmer(faits);
   return prise;
 }
 
 void Controleur::prendre_ecritures_de(const std::string& compte_id) {
-  if (!hote_ || compte_id.empty()) return;
+  if (!serveur_ || compte_id.empty()) return;
   // The account's devices stop writing first; what they wrote until now is then applied as theirs.
-  const json s = hote_->etat();
+  const json s = serveur_->etat();
   if (auto it = s.find("sessions"); it != s.end() && it->is_array())
     for (const json& session : *it)
-      if (text_of(session, "compte_id") == compte_id) hote_->revoquer(text_of(session, "token"));
+      if (text_of(session, "compte_id") == compte_id) serveur_->revoquer(text_of(session, "token"));
   try {
     prendre();
   } catch (const std::exception&) {
@@ -236,19 +236,19 @@ void Controleur::publier(bool force) {
   json instantane = systeme(kInstantanePartage, a_jour_suffit ? json{{"depuis", publie_}} : json::object());
   const auto vu = instantane["ecritures"].get<std::uint64_t>();
   if (a_jour_suffit && vu == publie_) return;
-  hote_->publier(std::move(instantane["instantane"]));
+  serveur_->publier(std::move(instantane["instantane"]));
   publie_ = vu;
   jamais_publie_ = false;
 }
 
 std::string Controleur::url_base() const {
-  if (!hote_ || !partage_) return {};
-  const json s = hote_->etat();
+  if (!serveur_ || !partage_) return {};
+  const json s = serveur_->etat();
   return is_true(s, "actif") ? text_of(s, "url_base") : std::string();
 }
 
 void Controleur::publier_maintenant() {
-  if (!hote_ || !partage_) return;
+  if (!serveur_ || !partage_) return;
   try {
     publier(true);
   } catch (const std::exception&) {
@@ -289,4 +289,4 @@ void Controleur::boucle() {
   }
 }
 
-}  // namespace domelia::partage
+}  // namespace domelia::wifi

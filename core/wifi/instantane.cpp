@@ -1,4 +1,4 @@
-#include "core/partage/instantane.h"
+#include "core/wifi/instantane.h"
 
 #include "core/catalogue/catalogue.h"
 #include "core/comptes/comptes.h"
@@ -8,7 +8,7 @@
 #include "core/store/settings.h"
 #include "core/store/tombstones.h"
 
-namespace domelia::partage {
+namespace domelia::wifi {
 
 using nlohmann::json;
 
@@ -51,4 +51,4 @@ json construire_instantane(store::Store& store) {
   });
 }
 
-}  // namespace domelia::partage
+}  // namespace domelia::wifi

@@ -1,14 +1,14 @@
 #pragma once
 // The Wi-Fi server as the core's sharing controller drives it: snapshots handed over as values, the
 // application's identity added here, where the program knows it.
-#include "core/partage/hote.h"
+#include "core/wifi/serveur.h"
 #include "host/wifi/server.h"
 
 namespace domelia::wifi {
 
-class HoteAdaptateur final : public partage::HoteWifi {
+class AdaptateurServeur final : public wifi::ServeurWifi {
  public:
-  explicit HoteAdaptateur(WifiServer& server) : server_(server) {}
+  explicit AdaptateurServeur(WifiServer& server) : server_(server) {}
 
   Result<Json> demarrer(std::uint16_t port, Json instantane) override;
   void arreter() override { server_.stop(); }

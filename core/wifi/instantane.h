@@ -6,8 +6,8 @@
 
 #include "core/store/store.h"
 
-namespace domelia::partage {
+namespace domelia::wifi {
 
 nlohmann::json construire_instantane(store::Store& store);
 
-}  // namespace domelia::partage
+}  // namespace domelia::wifi

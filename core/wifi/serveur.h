@@ -10,11 +10,11 @@
 
 #include "core/result/result.h"
 
-namespace domelia::partage {
+namespace domelia::wifi {
 
-class HoteWifi {
+class ServeurWifi {
  public:
-  virtual ~HoteWifi() = default;
+  virtual ~ServeurWifi() = default;
   // Applies the snapshot, then opens the server unless it already runs: the Wi-Fi status
   // {actif, ip, port, url_base, sessions, revision}, or the listener's error text.
   virtual Result<nlohmann::json> demarrer(std::uint16_t port, nlohmann::json instantane) = 0;
@@ -37,4 +37,4 @@ class HoteWifi {
   virtual void quand_ecriture(std::function<void()> rappel) { (void)rappel; }
 };
 
-}  // namespace domelia::partage
+}  // namespace domelia::wifi
