@@ -25,7 +25,7 @@ function monter(reponses: ResultatEcriture[] = []) {
   let n = 0;
   const magasin = magasinAppareil(new IDBFactory(), { maintenant: () => INSTANT });
   const source = sourceSecondaire(client, magasin, { maintenant: () => INSTANT, uuid: () => `n${++n}` });
-  return { source, envoyees, magasin };
+  return { source, envoyees, magasin, client };
 }
 
 describe('save on a Secondary device', () => {
@@ -53,6 +53,18 @@ describe('save on a Secondary device', () => {
   ])('%s', async (_cas, reponse, attendu) => {
     const m = monter([reponse]);
     expect(await m.source.enregistrer(T, { id: 'a' }, 1, 'awa', false)).toEqual(attendu);
+  });
+});
+
+describe('a write that breaks on the way', () => {
+  it('answers a failure with its text instead of rejecting', async () => {
+    const m = monter();
+    m.client.ecrire = async () => {
+      throw new Error('Réseau Wi-Fi temporairement inaccessible.');
+    };
+    const echec = { ok: false, message: 'Réseau Wi-Fi temporairement inaccessible.' };
+    expect(await m.source.enregistrer(T, { id: 'a' }, 1, 'awa', false)).toEqual(echec);
+    expect(await m.source.supprimer(T, ['a'], 'awa', false)).toEqual(echec);
   });
 });
 
