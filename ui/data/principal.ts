@@ -2,7 +2,7 @@
 import type { Enregistrement } from '../core/catalogue';
 import { CATALOGUE } from '../core/catalogue';
 import { clientCommandes, type Appeler } from './commandes';
-import { echecDe, sansRejet, type ResultatImport, type SourceDonnees } from './source';
+import { echecDe, reussite, sansRejet, type ResultatImport, type SourceDonnees } from './source';
 
 export function sourcePrincipale(appeler?: Appeler): SourceDonnees {
   const commande = clientCommandes(appeler);
@@ -23,7 +23,7 @@ export function sourcePrincipale(appeler?: Appeler): SourceDonnees {
         const crees = Number(resultat?.crees ?? 0);
         // The records before the refused line stay.
         if (resultat?.echec) return { ...echecDe(resultat.echec.message), crees };
-        return { ok: true, valeur: crees };
+        return reussite(crees);
       } catch (e) {
         return { ...echecDe(e), crees: 0 };
       }
