@@ -19,7 +19,9 @@ export function useSuiviDonnees({ source, partageSuivi, versionTables }: Options
   const [ecrituresAppareils, setEcrituresAppareils] = useState(0);
 
   const compterMaintenant = useCallback(
-    () => source.compter().then(setCompteurs, () => undefined),
+    () => source.compter().then((r) => {
+      if (r.ok) setCompteurs(r.valeur);
+    }),
     [source],
   );
   const rafraichirCompteurs = useCallback(() => {

@@ -84,16 +84,12 @@ async function enregistrementsDuFichier(demande: DemandeImport, octets: Uint8Arr
   return enregistrements;
 }
 
-/** One line after another through the save path: a line refused is not counted, a failure stops. */
+/** One line after another through the save path: a line refused is not counted. */
 async function importerLigneParLigne(demande: DemandeImport, enregistrements: Enregistrement[]): Promise<CompteRenduCsv> {
   let crees = 0;
   for (const enr of enregistrements) {
-    try {
-      const resultat = await demande.source.enregistrer(demande.module.table, enr, 0, demande.identifiant, demande.formation);
-      if (resultat.ok) crees++;
-    } catch {
-      return { ok: false, message: MESSAGES_CSV.illisible, crees };
-    }
+    const resultat = await demande.source.enregistrer(demande.module.table, enr, 0, demande.identifiant, demande.formation);
+    if (resultat.ok) crees++;
   }
   return { ok: true, message: lignesImportees(crees), crees };
 }
@@ -112,11 +108,7 @@ export async function importerCsv(demande: DemandeImport, fichier: Blob): Promis
   if (!enregistrements) return { ok: false, message: MESSAGES_CSV.vide, crees: 0 };
   const { source, module, formation } = demande;
   if (!source.importer) return importerLigneParLigne(demande, enregistrements);
-  try {
-    const resultat = await source.importer(module.table, enregistrements, formation);
-    if (resultat.echec) return { ok: false, message: MESSAGES_CSV.illisible, crees: resultat.crees };
-    return { ok: true, message: lignesImportees(resultat.crees), crees: resultat.crees };
-  } catch {
-    return { ok: false, message: MESSAGES_CSV.illisible, crees: 0 };
-  }
+  const resultat = await source.importer(module.table, enregistrements, formation);
+  if (!resultat.ok) return { ok: false, message: MESSAGES_CSV.illisible, crees: resultat.crees };
+  return { ok: true, message: lignesImportees(resultat.valeur), crees: resultat.valeur };
 }

@@ -25,7 +25,7 @@ function monter(reponses: ResultatEcriture[] = []) {
   let n = 0;
   const magasin = magasinAppareil(new IDBFactory(), { maintenant: () => INSTANT });
   const source = sourceSecondaire(client, magasin, { maintenant: () => INSTANT, uuid: () => `n${++n}` });
-  return { source, envoyees, magasin };
+  return { source, envoyees, magasin, client };
 }
 
 describe('save on a Secondary device', () => {
@@ -44,15 +44,27 @@ describe('save on a Secondary device', () => {
   });
 
   it.each<[string, ResultatEcriture, Record<string, unknown>]>([
-    ['accepted', { ok: true, record: { id: 'a', hote: true }, message: '' }, { ok: true, enregistrement: { id: 'a', hote: true } }],
+    ['accepted', { ok: true, record: { id: 'a', hote: true }, message: '' }, { ok: true, valeur: { id: 'a', hote: true } }],
     ['offline', { ok: true, horsLigne: true, message: '' },
-      { ok: true, enregistrement: expect.objectContaining({ id: 'a' }), message: 'Hors ligne\u00a0: fiche enregistrée en brouillon et mise en attente de synchronisation.' }],
+      { ok: true, valeur: expect.objectContaining({ id: 'a' }), message: 'Hors ligne\u00a0: fiche enregistrée en brouillon et mise en attente de synchronisation.' }],
     ['conflict', { ok: false, conflit: true, message: '' }, { ok: false, conflit: true, message: 'Conflit détecté\u00a0: choisissez la version dans la fenêtre de résolution.' }],
     ['refused', { ok: false, message: 'Rôle Lecteur : accès strictement en lecture seule.' }, { ok: false, message: 'Rôle Lecteur : accès strictement en lecture seule.' }],
     ['refused without text', { ok: false, message: '' }, { ok: false, message: "Enregistrement refusé par l'appareil maître." }],
   ])('%s', async (_cas, reponse, attendu) => {
     const m = monter([reponse]);
     expect(await m.source.enregistrer(T, { id: 'a' }, 1, 'awa', false)).toEqual(attendu);
+  });
+});
+
+describe('a write that breaks on the way', () => {
+  it('answers a failure with its text instead of rejecting', async () => {
+    const m = monter();
+    m.client.ecrire = async () => {
+      throw new Error('Réseau Wi-Fi temporairement inaccessible.');
+    };
+    const echec = { ok: false, message: 'Réseau Wi-Fi temporairement inaccessible.' };
+    expect(await m.source.enregistrer(T, { id: 'a' }, 1, 'awa', false)).toEqual(echec);
+    expect(await m.source.supprimer(T, ['a'], 'awa', false)).toEqual(echec);
   });
 });
 
@@ -67,17 +79,18 @@ describe('delete on a Secondary device', () => {
 describe('reads and counts', () => {
   it('reads the received tables without training records and counts them per module', async () => {
     const m = monter();
-    expect(await m.source.lireTable(T, false)).toEqual([{ id: 'a', cree_le: '2026-01-01T00:00:00.000Z' }]);
-    expect(await m.source.compter()).toEqual({ module1: 1, module2: 1, module3: 0, module4: 0, module5: 0 });
+    expect(await m.source.lireTable(T, false)).toEqual({ ok: true, valeur: [{ id: 'a', cree_le: '2026-01-01T00:00:00.000Z' }] });
+    expect(await m.source.compter()).toEqual({ ok: true, valeur: { module1: 1, module2: 1, module3: 0, module4: 0, module5: 0 } });
   });
 
   it('keeps training on the device: nothing is sent and nothing shows outside training', async () => {
     const m = monter();
     const r = await m.source.enregistrer(T, { designation: 'Essai' }, 0, 'awa', true);
-    expect(r).toMatchObject({ ok: true, enregistrement: { est_formation: true, version_enregistrement: 1 } });
-    expect(await m.source.lireTable(T, true)).toEqual([r.enregistrement]);
-    expect(await m.source.supprimer(T, [String(r.enregistrement!.id)], 'awa', true)).toEqual({ ok: true });
-    expect(await m.source.lireTable(T, true)).toEqual([]);
+    expect(r).toMatchObject({ ok: true, valeur: { est_formation: true, version_enregistrement: 1 } });
+    const enregistre = r.ok ? r.valeur : {};
+    expect(await m.source.lireTable(T, true)).toEqual({ ok: true, valeur: [enregistre] });
+    expect(await m.source.supprimer(T, [String(enregistre.id)], 'awa', true)).toEqual({ ok: true, valeur: undefined });
+    expect(await m.source.lireTable(T, true)).toEqual({ ok: true, valeur: [] });
     expect(m.envoyees).toEqual([]);
     expect(await m.source.enregistrer('inconnue', {}, 0, 'awa', true)).toEqual({ ok: false, message: 'Table inconnue : inconnue.' });
   });

@@ -100,7 +100,7 @@ describe.each(casDuTelephone())('$nom', (cas) => {
       m.jouer(op);
       const avant = m.envois().length;
       const dejaEnAttente = m.file().some((o) => o.op_uuid === op.op_uuid);
-      let resultat: { ok: boolean; conflit?: boolean; enregistrement?: Enregistrement } | undefined;
+      let resultat: { ok: boolean; conflit?: boolean } | undefined;
       if (dejaEnAttente) {
         // The same operation again: the phone sends it from its queue, as it was kept.
         await m.client.synchroniser();

@@ -295,11 +295,18 @@ describe('detail view', () => {
 });
 
 async function sauver(donnees: Enregistrement): Promise<ResultatSauvegarde> {
-  let resultat: ResultatSauvegarde = { ok: false };
+  let resultat: ResultatSauvegarde = { ok: false, message: 'aucune réponse' };
   await act(async () => {
     resultat = await formulaire.props!.enregistrer(donnees, 0);
   });
   return resultat;
+}
+
+/** Saves through the form's save path, which must accept, and answers the stored record. */
+async function sauverAccepte(donnees: Enregistrement): Promise<Enregistrement> {
+  const resultat = await sauver(donnees);
+  if (!resultat.ok) throw new Error(resultat.message);
+  return resultat.valeur;
 }
 
 describe('save path and remembered state', () => {
@@ -308,24 +315,23 @@ describe('save path and remembered state', () => {
     await cliquer(bouton('Ajouter Provision foyer'));
     expect(props.onVue).toHaveBeenLastCalledWith('formulaire');
     expect(texte()).toContain('Nouveau · Provision foyer');
-    const resultat = await sauver({ designation: 'Sel', est_exemple: false });
-    expect(resultat.ok).toBe(true);
+    const enregistre = await sauverAccepte({ designation: 'Sel', est_exemple: false });
     expect(source.sauvegardes[0]).toMatchObject({ table: 'provisions_stocks', versionBase: 0, formation: true });
     expect(props.onDonneesChangees).toHaveBeenCalledTimes(1);
-    act(() => formulaire.props!.onEnregistre(resultat.enregistrement!, 'Enregistrement créé avec succès.'));
+    act(() => formulaire.props!.onEnregistre(enregistre, 'Enregistrement créé avec succès.'));
     await attendre();
-    expect(lignes()).toEqual([resultat.enregistrement!.id, 'p-gaz']);
+    expect(lignes()).toEqual([enregistre.id, 'p-gaz']);
     expect(texte()).toContain('Enregistrement créé avec succès.');
   });
 
   it('puts the keyboard on the saved row, clears the message on the next view, and leaves a view on Escape', async () => {
     const { source } = await monter();
     await cliquer(bouton('Ajouter Provision foyer'));
-    const resultat = await sauver({ designation: 'Sel', est_exemple: false });
-    act(() => formulaire.props!.onEnregistre(resultat.enregistrement!, 'Enregistrement créé avec succès.'));
+    const enregistre = await sauverAccepte({ designation: 'Sel', est_exemple: false });
+    act(() => formulaire.props!.onEnregistre(enregistre, 'Enregistrement créé avec succès.'));
     await attendre();
     await act(async () => { await new Promise((fin) => setTimeout(fin, 120)); });
-    const id = String(resultat.enregistrement!.id);
+    const id = String(enregistre.id);
     expect(document.activeElement?.closest('tr')?.getAttribute('data-id')).toBe(id);
     expect(texte()).toContain('Enregistrement créé avec succès.');
 

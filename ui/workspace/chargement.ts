@@ -27,11 +27,8 @@ export interface ResultatChargement {
 export const MESSAGE_LECTURE_IMPOSSIBLE = 'Lecture des données impossible\u00a0: ';
 
 async function lireSansEchec(source: SourceDonnees, table: string, formation: boolean): Promise<Enregistrement[]> {
-  try {
-    return ordonnerChargement(await source.lireTable(table, formation), formation);
-  } catch {
-    return [];
-  }
+  const lu = await source.lireTable(table, formation);
+  return lu.ok ? ordonnerChargement(lu.valeur, formation) : [];
 }
 
 export async function chargerModule(
@@ -48,11 +45,9 @@ export async function chargerModule(
       references[t] = await lireSansEchec(source, t, formation);
     }),
   );
-  try {
-    const enregistrements = ordonnerChargement(await source.lireTable(module.table, formation), formation);
-    return { ok: true, enregistrements, references };
-  } catch (e) {
-    const detail = e instanceof Error ? e.message : enTexte(e);
-    return { ok: false, enregistrements: [], references, message: `${MESSAGE_LECTURE_IMPOSSIBLE}${detail.replace(/\.?$/, '.')}` };
+  const lu = await source.lireTable(module.table, formation);
+  if (!lu.ok) {
+    return { ok: false, enregistrements: [], references, message: `${MESSAGE_LECTURE_IMPOSSIBLE}${lu.message.replace(/\.?$/, '.')}` };
   }
+  return { ok: true, enregistrements: ordonnerChargement(lu.valeur, formation), references };
 }

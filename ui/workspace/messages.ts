@@ -22,10 +22,3 @@ export function elementsSupprimes(n: number): string {
 export function libelleSelection(n: number): string {
   return `${n} élément(s) sélectionné(s)`;
 }
-
-/** The reason of a failure that arrived as an exception, as one French sentence. */
-export function raison(prefixe: string, erreur: unknown): string {
-  const detail = (erreur instanceof Error ? erreur.message : String(erreur ?? '')).trim();
-  if (!detail) return prefixe;
-  return `${prefixe.replace(/\.$/, '')}\u00a0: ${detail.replace(/\.?$/, '.')}`;
-}

@@ -5,7 +5,7 @@ import type { DefinitionModule, Enregistrement } from '../core/catalogue';
 import type { ResultatSauvegarde, SourceDonnees } from '../data/source';
 import { exporterCsv, importerCsv } from '../documents/echangeCsv';
 import type { Permissions } from '../security/permissions';
-import { elementsSupprimes, MESSAGES_MODULE, raison } from './messages';
+import { elementsSupprimes, MESSAGES_MODULE } from './messages';
 
 export interface DemandeSuppression {
   ids: string[];
@@ -35,13 +35,8 @@ export function useEnregistrementsModule(o: OptionsEnregistrements) {
   const [suppressionEnCours, setSuppressionEnCours] = useState(false);
   const [csvEnCours, setCsvEnCours] = useState(false);
 
-  const enregistrerDans = async (table: string, donnees: Enregistrement, versionBase: number): Promise<ResultatSauvegarde> => {
-    try {
-      return await source.enregistrer(table, donnees, versionBase, identifiant, formation);
-    } catch (e) {
-      return { ok: false, message: raison(MESSAGES_MODULE.enregistrementNonApplique, e) };
-    }
-  };
+  const enregistrerDans = (table: string, donnees: Enregistrement, versionBase: number): Promise<ResultatSauvegarde> =>
+    source.enregistrer(table, donnees, versionBase, identifiant, formation);
 
   const enregistrer = async (donnees: Enregistrement, versionBase: number): Promise<ResultatSauvegarde> => {
     const resultat = await enregistrerDans(module.table, donnees, versionBase);
@@ -65,27 +60,19 @@ export function useEnregistrementsModule(o: OptionsEnregistrements) {
     if (!suppression || suppressionEnCours) return;
     const { ids } = suppression;
     setSuppressionEnCours(true);
-    let ok = false;
-    let texte: string;
-    try {
-      const resultat = await source.supprimer(module.table, ids, identifiant, formation);
-      ok = resultat.ok;
-      texte = ok ? elementsSupprimes(ids.length) : resultat.message || MESSAGES_MODULE.suppressionNonAppliquee;
-    } catch (e) {
-      texte = raison(MESSAGES_MODULE.suppressionNonAppliquee, e);
-    }
+    const resultat = await source.supprimer(module.table, ids, identifiant, formation);
     setSuppressionEnCours(false);
     setSuppression(null);
-    if (!ok) {
+    if (!resultat.ok) {
       // Part of the request may have gone through (one mutation per record on a phone): show the truth.
       await o.recharger();
-      informer(texte, true);
+      informer(resultat.message || MESSAGES_MODULE.suppressionNonAppliquee, true);
       return;
     }
     o.onSupprimes(ids);
     await o.recharger();
     o.onDonneesChangees();
-    informer(texte);
+    informer(elementsSupprimes(ids.length));
   };
 
   const exporter = async (affichees: Enregistrement[]) => {

@@ -40,18 +40,13 @@ export function CreationRapide(props: ProprietesCreationRapide) {
       return;
     }
     setEnCours(true);
-    let resultat: ResultatSauvegarde;
-    try {
-      resultat = await props.enregistrer(cible.table, { ...verifie.donnees, est_exemple: false });
-    } catch {
-      resultat = { ok: false };
-    }
+    const resultat = await props.enregistrer(cible.table, { ...verifie.donnees, est_exemple: false });
     setEnCours(false);
     if (!resultat.ok) {
       setErreur(resultat.message || 'Création rapide refusée.');
       return;
     }
-    props.onCree(resultat.enregistrement ?? verifie.donnees, resultat.message);
+    props.onCree(resultat.valeur, resultat.message);
   };
 
   return (

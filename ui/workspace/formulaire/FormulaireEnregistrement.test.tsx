@@ -33,7 +33,7 @@ function ouvrir(surcharge: Partial<ProprietesFormulaire> = {}) {
     references: {},
     enregistrer: async (donnees, versionBase): Promise<ResultatSauvegarde> => {
       sauvegardes.push({ donnees, versionBase });
-      return { ok: true, enregistrement: { ...donnees, id: donnees.id ?? 'nouveau-1' } };
+      return { ok: true, valeur: { ...donnees, id: donnees.id ?? 'nouveau-1' } };
     },
     onModifie: vi.fn(),
     onEnregistre: vi.fn(),
@@ -175,7 +175,7 @@ describe('a new provision', () => {
   });
 
   it('keeps the form and its values when the save fails', async () => {
-    const { props } = ouvrir({ enregistrer: async () => ({ ok: false }) });
+    const { props } = ouvrir({ enregistrer: async () => ({ ok: false, message: '' }) });
     remplirProvision('5');
     await soumettre();
     expect(racine.textContent).toContain('Enregistrement non appliqué.');
@@ -257,7 +257,7 @@ describe('the Menus form and its provisions', () => {
       onDonneesChangees: changees,
       enregistrerDans: async (table, donnees) => {
         creees.push({ table, donnees });
-        return { ok: true, enregistrement: { ...donnees, id: 'p2' } };
+        return { ok: true, valeur: { ...donnees, id: 'p2' } };
       },
     });
     const plus = racine.querySelector<HTMLButtonElement>('.tavrim-bouton-plus')!;

@@ -1,9 +1,9 @@
 // The record form: creates or changes one record of a module, entirely from its field definitions.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { trouverModuleParTable, type DefinitionChamp, type Enregistrement } from '../../core/catalogue';
-import type { ResultatSauvegarde } from '../../data/source';
 import { pointeurTactile, premierChamp } from '../../lib/Dialogue';
 import { MESSAGES_REFUS } from '../../security/permissions';
+import { MESSAGES_MODULE } from '../messages';
 import { ChampFormulaire } from './ChampFormulaire';
 import { CreationRapide } from './CreationRapide';
 import { DialogueModifications } from './DialogueModifications';
@@ -93,16 +93,11 @@ function Formulaire(props: ProprietesFormulaire) {
     const donnees: Enregistrement = { ...affichees, est_exemple: false };
     if (enregistrement) donnees.id = enregistrement.id;
     setEnCours(true);
-    let resultat: ResultatSauvegarde;
-    try {
-      resultat = await props.enregistrer(donnees, enregistrement ? versionBase(enregistrement) : 0);
-    } catch {
-      resultat = { ok: false };
-    }
+    const resultat = await props.enregistrer(donnees, enregistrement ? versionBase(enregistrement) : 0);
     setEnCours(false);
     setDialogue(false);
     if (!resultat.ok) {
-      setMessage(resultat.message || 'Enregistrement non appliqué.');
+      setMessage(resultat.message || MESSAGES_MODULE.enregistrementNonApplique);
       if (resultat.conflit) {
         marquer(false);
         props.onQuitter();
@@ -112,7 +107,7 @@ function Formulaire(props: ProprietesFormulaire) {
     if (nouveau) supprimerBrouillon(module.id, formation);
     marquer(false);
     props.onEnregistre(
-      resultat.enregistrement ?? donnees,
+      resultat.valeur,
       resultat.message || (nouveau ? 'Enregistrement créé avec succès.' : 'Modifications enregistrées.'),
     );
     return true;

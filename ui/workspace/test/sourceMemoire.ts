@@ -1,7 +1,7 @@
 // An in-memory data source for the workspace tests. It hands back whole tables, training records
 // included, so that the screen's own training filter is what the tests exercise.
 import type { Enregistrement } from '../../core/catalogue';
-import type { ResultatOperation, ResultatSauvegarde, SourceDonnees } from '../../data/source';
+import { FAIT, reussite, type Resultat, type ResultatSauvegarde, type SourceDonnees } from '../../data/source';
 
 export class SourceMemoire implements SourceDonnees {
   readonly secondaire = false;
@@ -17,9 +17,9 @@ export class SourceMemoire implements SourceDonnees {
     this.tables = Object.fromEntries(Object.entries(tables).map(([t, l]) => [t, l.map((e) => ({ ...e }))]));
   }
 
-  async lireTable(table: string): Promise<Enregistrement[]> {
-    if (this.tablesIllisibles.has(table)) throw new Error(`table ${table} illisible`);
-    return (this.tables[table] ?? []).map((e) => ({ ...e }));
+  async lireTable(table: string): Promise<Resultat<Enregistrement[]>> {
+    if (this.tablesIllisibles.has(table)) return { ok: false, message: `table ${table} illisible` };
+    return reussite((this.tables[table] ?? []).map((e) => ({ ...e })));
   }
 
   async enregistrer(
@@ -44,17 +44,17 @@ export class SourceMemoire implements SourceDonnees {
     const i = liste.findIndex((e) => e.id === id);
     if (i >= 0) liste[i] = stocke;
     else liste.push(stocke);
-    return { ok: true, enregistrement: { ...stocke } };
+    return reussite({ ...stocke });
   }
 
-  async supprimer(table: string, ids: string[], identifiant: string, formation: boolean): Promise<ResultatOperation> {
+  async supprimer(table: string, ids: string[], identifiant: string, formation: boolean): Promise<Resultat<void>> {
     this.suppressions.push({ table, ids: [...ids], identifiant, formation });
     if (this.refusSuppression) return { ok: false, message: this.refusSuppression };
     this.tables[table] = (this.tables[table] ?? []).filter((e) => !ids.includes(String(e.id)));
-    return { ok: true };
+    return FAIT;
   }
 
-  async compter(): Promise<Record<string, number>> {
-    return {};
+  async compter(): Promise<Resultat<Record<string, number>>> {
+    return reussite({});
   }
 }

@@ -2,19 +2,18 @@
 // also reports resolved conflicts), then the Sync package.
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { clientCommandes, type Appeler } from '../data/commandes';
-import { CarteCollaborateurs } from '../equipe/CarteCollaborateurs';
-import { CarteConnexionRenforcee } from '../equipe/CarteConnexionRenforcee';
-import { Icone } from '../lib/icones';
-import { CartePartageWifi } from '../equipe/CartePartageWifi';
 import { texteErreur } from '../lib/fichiers';
-import { messageExportPaquet } from './conflits';
+import { Icone } from '../lib/icones';
+import { messageExportPaquet, type EntreeConflit } from '../sync/conflits';
 import {
   choisirFichierTexte,
   enregistrerJson,
   type FichierTexte,
   type ResultatImport,
-} from './echange';
-import type { EntreeConflit } from './conflits';
+} from '../sync/echange';
+import { CarteCollaborateurs } from './CarteCollaborateurs';
+import { CarteConnexionRenforcee } from './CarteConnexionRenforcee';
+import { CartePartageWifi } from './CartePartageWifi';
 
 export const MESSAGE_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
 
