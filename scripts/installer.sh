@@ -11,6 +11,7 @@ paquets=(
   chromium sqlite3 poppler-utils
   librsvg2-bin zbar-tools
   lintian appstream desktop-file-utils dpkg-dev
+  locales
 )
 # The Windows build (cross-compiled, tested under Wine, packed by NSIS), unless DOMELIA_WINDOWS=0.
 if [ "${DOMELIA_WINDOWS:-1}" != 0 ]; then
@@ -32,6 +33,17 @@ if ((${#manquants[@]})); then
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}" >/dev/null
+fi
+
+# A French locale: the core's tests run once under it (the window's toolkit sets the user's locale
+# at start, and number conversions must not follow it).
+if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
+  echo "Génération de la locale fr_FR.UTF-8"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" sed -i 's/^# *fr_FR.UTF-8 UTF-8/fr_FR.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^fr_FR.UTF-8 UTF-8' /etc/locale.gen || echo 'fr_FR.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  "${sudo_cmd[@]}" locale-gen >/dev/null
 fi
 
 # npm packages: exactly the lock file, again whenever it changed.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the core library and its test program a second time, under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build/asan), and runs every core test once in one process: a read of freed
-# memory, an overflow or undefined behaviour stops the run and fails it.
+# UndefinedBehaviorSanitizer (build/asan), and runs every core test once in one process under the French
+# locale: a read of freed memory, an overflow or undefined behaviour stops the run and fails it.
 # Usage: scripts/sanitiseurs.sh [JUnit XML file written by the test program]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,4 +22,5 @@ fi
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-build/asan/core/core_tests --gtest_brief=1 "--gtest_output=xml:$sortie"
+# Under a French locale, as a French desktop runs the window: numbers must not follow it.
+LC_ALL=fr_FR.UTF-8 build/asan/core/core_tests --gtest_brief=1 "--gtest_output=xml:$sortie"

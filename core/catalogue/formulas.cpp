@@ -1,5 +1,6 @@
 #include "core/catalogue/formulas.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -58,7 +59,11 @@ double numeric_value(const json& value) {
   static const std::regex decimal(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
   const std::string text = trim(value.get<std::string>());
   if (text.empty() || !std::regex_match(text, decimal)) return 0;
-  double v = std::strtod(text.c_str(), nullptr);
+  // Whatever the process locale (the window's toolkit sets the user's, where "," is the decimal mark),
+  // "2.5" is two and a half.
+  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+  double v = 0;
+  if (std::from_chars(first, text.data() + text.size(), v).ec != std::errc()) return 0;
   return std::isfinite(v) ? v : 0;
 }
 

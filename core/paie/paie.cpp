@@ -1,5 +1,6 @@
 #include "core/paie/paie.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -56,12 +57,11 @@ json montant_json(double m) {
 }
 
 std::string texte_montant(double m) {
+  // Written with "." whatever the process locale: the journal reads the same on every machine.
   char tampon[64];
-  if (std::floor(m) == m)
-    std::snprintf(tampon, sizeof tampon, "%lld", static_cast<long long>(m));
-  else
-    std::snprintf(tampon, sizeof tampon, "%.2f", m);
-  return tampon;
+  const auto fin = std::floor(m) == m ? std::to_chars(tampon, tampon + sizeof tampon, static_cast<long long>(m)).ptr
+                                      : std::to_chars(tampon, tampon + sizeof tampon, m, std::chars_format::fixed, 2).ptr;
+  return std::string(tampon, fin);
 }
 
 std::string membre_texte(const json& record, const char* cle) {
