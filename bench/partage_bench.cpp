@@ -16,10 +16,10 @@
 #include "core/catalogue/catalogue.h"
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
-#include "core/partage/controleur.h"
+#include "core/wifi/controleur.h"
 #include "core/store/batch.h"
 #include "host/test_support/http_client.h"
-#include "host/wifi/hote_adaptateur.h"
+#include "host/wifi/adaptateur_serveur.h"
 
 using namespace domelia;
 using nlohmann::json;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   net::ListenOptions loopback;
   loopback.address = "127.0.0.1";
   wifi::WifiServer server(runtime, assets::AssetStore::embedded(), loopback);
-  wifi::HoteAdaptateur hote(server);
+  wifi::AdaptateurServeur hote(server);
   auto& partage = gate->partage();
   partage.brancher(hote, false);
   if (auto started = partage.basculer(benchkit::kOwner); !started.ok) {
