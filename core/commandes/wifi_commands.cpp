@@ -7,6 +7,7 @@
 #include "core/commandes/ecritures_appareils.h"
 #include "core/commandes/gate.h"
 #include "core/journal/journal.h"
+#include "core/store/settings.h"
 #include "core/wifi/controleur.h"
 #include "core/wifi/instantane.h"
 
@@ -28,6 +29,9 @@ json refus_recents(store::Store& store) {
   return out;
 }
 
+// Whether sharing was on, and on which port, when the program last stopped (a power cut included).
+constexpr const char* kCleMemoire = "partage_wifi";
+
 // What the sharing controller reads and journals, through the gate as the system actor.
 void add_partage_system_commands(Gate& gate, store::Store& store) {
   const auto system = Requirement::system_only();
@@ -40,7 +44,8 @@ void add_partage_system_commands(Gate& gate, store::Store& store) {
   });
   gate.add(wifi::kRefusPartage, system, [&store](const Call&) { return CommandResult::success(refus_recents(store)); });
   gate.add(wifi::kJournalPartage, system, [&store](const Call& call) {
-    static const std::set<std::string> actions = {"DEMARRAGE_WIFI_LOCAL", "ARRET_WIFI_LOCAL", "REVOCATION_APPAREIL_WIFI"};
+    static const std::set<std::string> actions = {"DEMARRAGE_WIFI_LOCAL", "ARRET_WIFI_LOCAL", "REPRISE_WIFI_LOCAL",
+                                                  "REVOCATION_APPAREIL_WIFI"};
     std::string error;
     auto utilisateur = text_argument(call.args, "utilisateur", true, error);
     auto action = text_argument(call.args, "action", true, error);
@@ -49,6 +54,25 @@ void add_partage_system_commands(Gate& gate, store::Store& store) {
     if (!utilisateur || !action || !cible || !details) return CommandResult::failure(error);
     if (!actions.count(*action)) return CommandResult::failure("Action de partage inconnue.");
     journal::append(store, *utilisateur, *action, *cible, *details);
+    return CommandResult::success();
+  });
+  gate.add(wifi::kMemoirePartage, system, [&store](const Call&) {
+    auto stored = store::read_setting(store, store::KeyValueTable::meta, kCleMemoire);
+    json out = {{"actif", false}, {"port", wifi::kPortWifi}};
+    if (stored && stored->is_object()) {
+      if (auto it = stored->find("actif"); it != stored->end() && it->is_boolean()) out["actif"] = *it;
+      if (auto it = stored->find("port"); it != stored->end() && it->is_number_unsigned() && *it > 0 && *it <= 65535)
+        out["port"] = *it;
+    }
+    return CommandResult::success(out);
+  });
+  gate.add(wifi::kMemoriserPartage, system, [&store](const Call& call) {
+    auto actif = call.args.find("actif");
+    auto port = call.args.find("port");
+    if (actif == call.args.end() || !actif->is_boolean() || port == call.args.end() || !port->is_number_unsigned() ||
+        *port == 0 || *port > 65535)
+      return CommandResult::failure("État de partage illisible.");
+    store::write_setting(store, store::KeyValueTable::meta, kCleMemoire, {{"actif", *actif}, {"port", *port}});
     return CommandResult::success();
   });
 }

@@ -6,6 +6,7 @@
 #include "core/commandes/ecritures_appareils.h"
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
+#include "core/roles/roles.h"
 
 namespace domelia::wifi {
 
@@ -59,6 +60,13 @@ json Controleur::systeme(const char* commande, const json& args) const {
   return std::move(done.value);
 }
 
+void Controleur::memoriser(bool actif, const json& statut) {
+  std::uint16_t port = kPortWifi;
+  if (auto it = statut.find("port"); statut.is_object() && it != statut.end() && it->is_number_unsigned())
+    port = it->get<std::uint16_t>();
+  systeme(kMemoriserPartage, {{"actif", actif}, {"port", port}});
+}
+
 void Controleur::journaliser(const std::string& acteur, const char* action, const std::string& cible,
                              const std::string& details) {
   systeme(kJournalPartage, {{"utilisateur", acteur}, {"action", action}, {"cible", cible}, {"details", details}});
@@ -83,9 +91,40 @@ void Controleur::brancher(ServeurWifi& serveur, bool minuterie) {
   } catch (const std::exception&) {
     // Still in the host's queue file: the next cycle, or the next start, tries again.
   }
+  reprendre();
   if (!minuterie) return;
   fil_ = std::thread([this] { boucle(); });
   serveur.quand_ecriture([this] { tirer_maintenant(); });
+}
+
+Result<json> Controleur::demarrer(std::uint16_t port) {
+  std::lock_guard l(publication_);
+  json instantane = systeme(kInstantanePartage);
+  auto started = serveur_->demarrer(port, std::move(instantane["instantane"]));
+  if (!started) return started;
+  publie_ = instantane["ecritures"].get<std::uint64_t>();
+  jamais_publie_ = false;
+  return started;
+}
+
+void Controleur::reprendre() {
+  try {
+    const json memoire = systeme(kMemoirePartage);
+    if (!is_true(memoire, "actif")) return;
+    auto started = demarrer(memoire["port"].get<std::uint16_t>());
+    if (!started) {
+      reprise_ = {{"ok", false},
+                  {"message", "Le partage Wi-Fi local n'a pas pu reprendre au démarrage : " + started.error}};
+      return;
+    }
+    partage_ = true;
+    memoriser(true, started.value);  // the port it opened on, when the one before was taken
+    const std::string url = text_of(started.value, "url_base");
+    journaliser(roles::system_identifiant(), "REPRISE_WIFI_LOCAL", url, "actif");
+    reprise_ = {{"ok", true}, {"message", "Partage Wi-Fi local repris au démarrage du programme sur " + url + "."}};
+  } catch (const std::exception& e) {
+    reprise_ = {{"ok", false}, {"message", std::string("Le partage Wi-Fi local n'a pas pu reprendre au démarrage : ") + e.what()}};
+  }
 }
 
 bool Controleur::actif() const {
@@ -109,6 +148,7 @@ json Controleur::etat() const {
       if (auto it = s.find("revision"); it != s.end() && it->is_number_unsigned()) e["revision"] = *it;
     }
   }
+  e["reprise"] = reprise_.is_null() ? json() : reprise_;
   e["ecritures_appareils"] = ecritures_.load();
   e["ecritures_refusees"] = systeme(kRefusPartage);
   std::lock_guard l(attente_mutex_);
@@ -123,6 +163,7 @@ Result<json> Controleur::basculer(const std::string& acteur) {
     if (actif()) {
       serveur_->arreter();
       partage_ = false;
+      memoriser(false, json::object());
       redemarrer_minuterie();
       prendre();  // the last writes accepted before the stop
       journaliser(acteur, "ARRET_WIFI_LOCAL", "serveur_lan", "arrete");
@@ -130,17 +171,11 @@ Result<json> Controleur::basculer(const std::string& acteur) {
           {{"etat", etat()},
            {"message", "Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter."}});
     }
-    std::string url;
-    {
-      std::lock_guard l(publication_);
-      json instantane = systeme(kInstantanePartage);
-      auto started = serveur_->demarrer(kPortWifi, std::move(instantane["instantane"]));
-      if (!started) return Result<json>::failure(echec + started.error);
-      publie_ = instantane["ecritures"].get<std::uint64_t>();
-      jamais_publie_ = false;
-      url = text_of(started.value, "url_base");
-    }
+    auto started = demarrer(kPortWifi);
+    if (!started) return Result<json>::failure(echec + started.error);
+    const std::string url = text_of(started.value, "url_base");
     partage_ = true;
+    memoriser(true, started.value);
     redemarrer_minuterie();
     journaliser(acteur, "DEMARRAGE_WIFI_LOCAL", url, "actif");
     return Result<json>::success(

@@ -41,6 +41,10 @@ inline constexpr const char* kRefusPartage = "ecritures_refusees_partage";
 // journaliser_partage {utilisateur, action, cible, details}: what the owner did to sharing, in the
 // journal (start, stop, a device revoked).
 inline constexpr const char* kJournalPartage = "journaliser_partage";
+// partage_memorise {} -> {actif, port}: whether sharing was on when the program stopped, and its port.
+inline constexpr const char* kMemoirePartage = "partage_memorise";
+// memoriser_partage {actif, port}: kept in the store at each start and stop of sharing.
+inline constexpr const char* kMemoriserPartage = "memoriser_partage";
 
 class Controleur final : public equipe::PartageWifi {
  public:
@@ -50,11 +54,14 @@ class Controleur final : public equipe::PartageWifi {
   Controleur& operator=(const Controleur&) = delete;
 
   // Attaches the program's Wi-Fi host (once). With `minuterie`, the cycle runs every 2 s on a thread
-  // of its own; without, only when asked (tests drive it by hand).
+  // of its own; without, only when asked (tests drive it by hand). Sharing that was on when the
+  // program stopped, however it stopped, starts again here, before anyone unlocks, on the same port
+  // when it is free.
   void brancher(ServeurWifi& serveur, bool minuterie = true);
 
   // What the Team screen shows: {natif, actif, ip, port, url_base, revision, sessions,
-  // ecritures_appareils, en_attente}. Each session names its device by `poignee`, never a token.
+  // ecritures_appareils, en_attente, reprise}; `reprise` says how sharing came back with the program
+  // ({ok, message}), null when it did not have to. Each session names its device by `poignee`, never a token.
   [[nodiscard]] nlohmann::json etat() const;
   // Starts or stops sharing for the owner `acteur`: {etat, message}, or the French refusal.
   Result<nlohmann::json> basculer(const std::string& acteur);
@@ -74,6 +81,9 @@ class Controleur final : public equipe::PartageWifi {
 
  private:
   bool actif() const;
+  // Starts the host on `port` with a fresh snapshot: its status, or the listener's refusal.
+  Result<nlohmann::json> demarrer(std::uint16_t port);
+  void reprendre();
   void publier(bool force);
   void boucle();
   void redemarrer_minuterie();
@@ -88,12 +98,15 @@ class Controleur final : public equipe::PartageWifi {
   // Runs a system command of the gate; its refusal is thrown.
   nlohmann::json systeme(const char* commande, const nlohmann::json& args = nlohmann::json::object()) const;
   void journaliser(const std::string& acteur, const char* action, const std::string& cible, const std::string& details);
+  // Keeps in the store whether sharing is on, and on the port `statut` names.
+  void memoriser(bool actif, const nlohmann::json& statut);
 
   const commandes::Gate& gate_;
   ServeurWifi* serveur_ = nullptr;
   std::atomic<bool> partage_{false};  // started by this controller and not stopped since
   std::atomic<bool> garde_{false};    // a cycle is running
   std::atomic<std::uint64_t> ecritures_{0};
+  nlohmann::json reprise_;  // set once, in `brancher`, before the cycle's thread starts
 
   std::mutex publication_;  // one snapshot built and handed over at a time
   std::uint64_t publie_ = 0;

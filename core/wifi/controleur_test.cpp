@@ -27,7 +27,8 @@ namespace {
 
 class ServeurScripte final : public wifi::ServeurWifi {
  public:
-  Result<json> demarrer(std::uint16_t, json instantane) override {
+  Result<json> demarrer(std::uint16_t premier_port, json instantane) override {
+    port_demande = premier_port;
     if (!refus.empty()) return Result<json>::failure(refus);
     actif = true;
     publies.push_back(std::move(instantane));
@@ -37,8 +38,8 @@ class ServeurScripte final : public wifi::ServeurWifi {
   json etat() const override {
     return {{"actif", actif},
             {"ip", "192.168.1.20"},
-            {"port", 47820},
-            {"url_base", actif ? "http://192.168.1.20:47820" : ""},
+            {"port", port},
+            {"url_base", actif ? "http://192.168.1.20:" + std::to_string(port) : ""},
             {"sessions", sessions},
             {"revision", 7}};
   }
@@ -67,6 +68,8 @@ class ServeurScripte final : public wifi::ServeurWifi {
   }
 
   bool actif = false;
+  std::uint16_t port = 47820;  // where the listener opened (the first free one from the port asked)
+  std::uint16_t port_demande = 0;
   std::string refus;
   std::mutex verrou;  // a revocation may pull from another thread while a cycle publishes
   json mutations = json::array();
@@ -152,6 +155,49 @@ TEST_F(Partage, StartsWithTheStoreWithoutTrainingRecordsAndStops) {
   auto refused = gate->run("basculer_partage_wifi", json::object(), session);
   EXPECT_EQ(refused.error, "Impossible de basculer le serveur Wi-Fi local : Port 47820 occupé.");
   EXPECT_EQ(partage().etat()["actif"], false);
+}
+
+// The program stopped (a power cut, or simply closed) while sharing was on: at the next start it is
+// on again before anyone unlocks, on the port the phones knew, and the journal says so.
+TEST_F(Partage, SharingThatWasOnStartsAgainWithTheProgram) {
+  serveur.port = 47823;  // 47820 was taken at the first start
+  lancer("basculer_partage_wifi");
+  {
+    ServeurScripte apres;
+    apres.port = 47823;
+    auto relance = commandes::core_gate(*t.store);
+    relance->partage().brancher(apres, false);
+    EXPECT_TRUE(apres.actif);
+    EXPECT_EQ(apres.port_demande, 47823);
+    ASSERT_EQ(apres.publies.size(), 1u) << "the household's snapshot, before any unlock";
+    const auto repris = journal_de("REPRISE_WIFI_LOCAL");
+    ASSERT_EQ(repris.size(), 1u);
+    EXPECT_EQ(repris[0].utilisateur, "systeme");
+    EXPECT_EQ(repris[0].cible, "http://192.168.1.20:47823");
+    const json etat = relance->partage().etat();
+    EXPECT_EQ(etat["actif"], true);
+    EXPECT_EQ(etat["reprise"]["ok"], true);
+    EXPECT_EQ(etat["reprise"]["message"], "Partage Wi-Fi local repris au démarrage du programme sur http://192.168.1.20:47823.");
+    EXPECT_TRUE(relance->partage().cycle()) << "the cycle runs as it did";
+  }
+  {
+    ServeurScripte occupe;
+    occupe.refus = "Port 47823 occupé.";
+    auto relance = commandes::core_gate(*t.store);
+    relance->partage().brancher(occupe, false);
+    const json etat = relance->partage().etat();
+    EXPECT_EQ(etat["actif"], false);
+    EXPECT_EQ(etat["reprise"]["ok"], false);
+    EXPECT_EQ(etat["reprise"]["message"], "Le partage Wi-Fi local n'a pas pu reprendre au démarrage : Port 47823 occupé.");
+  }
+  // Turned off by the owner: it stays off.
+  lancer("basculer_partage_wifi");
+  ServeurScripte eteint;
+  auto relance = commandes::core_gate(*t.store);
+  relance->partage().brancher(eteint, false);
+  EXPECT_FALSE(eteint.actif);
+  EXPECT_TRUE(relance->partage().etat()["reprise"].is_null());
+  EXPECT_EQ(journal_de("REPRISE_WIFI_LOCAL").size(), 1u);
 }
 
 TEST_F(Partage, AppliesDeviceWritesOnceAsTheirAuthorsWhileThePrincipalIsLocked) {

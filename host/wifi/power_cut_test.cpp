@@ -1,5 +1,6 @@
 // A power cut while phones write: the real program, four phones writing without pause, killed with
-// SIGKILL mid-stream. Every write answered 200 must be in the store after the restart, once; every
+// SIGKILL mid-stream. Sharing comes back with the program, on its port, with the phones' sessions.
+// Every write answered 200 must be in the store after the restart, once; every
 // write sent again with its op_uuid after the restart (answered or not before the cut) must end up
 // stored, once. The same with the store busy (held by another connection), so that the writes the
 // program answered were waiting for a retry when it died.
@@ -156,8 +157,19 @@ TEST(WifiPowerCut, AcknowledgedWritesSurviveAKillAndResentOnesAreStoredOnce) {
     }
     ASSERT_GT(sent.answered.size(), 10u) << "the phones wrote before the cut";
 
-    // After the restart, before any phone is back: every answered write is there, once.
-    h.start();
+    // After the restart, before anyone unlocks: sharing is back on the same port, and the phones'
+    // sessions from before the cut still work.
+    h.host = std::make_unique<RunningHost>(h.folder);
+    ASSERT_TRUE(h.host->ready());
+    testkit::RawAnswer back;
+    for (int i = 0; i < 100 && back.status != 200; ++i) {
+      back = h.write(0, "apres-reprise");
+      if (back.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(back.status, 200) << back.body;
+    sent.all.emplace_back(0, "apres-reprise");
+
+    // Every answered write is there, once.
     auto ids = h.stored_ids();
     std::size_t missing = 0;
     for (const std::string& id : sent.answered) {
@@ -167,7 +179,6 @@ TEST(WifiPowerCut, AcknowledgedWritesSurviveAKillAndResentOnesAreStoredOnce) {
 
     // Every write sent again with its op_uuid is answered 200 and stored once, whether or not it was
     // answered before the cut.
-    h.share_and_log_in();
     for (const auto& [phone, n] : sent.all) {
       auto a = h.write(phone, n);
       EXPECT_EQ(a.status, 200) << a.body;

@@ -89,6 +89,15 @@ export function CartePartageWifi(p: ProprietesCartePartageWifi) {
           <Icone nom="equipe" taille={16} /> {etat.actif ? 'Arrêter le partage Wi-Fi' : 'Activer le partage Wi-Fi local'}
         </button>
       </div>
+      {etat.reprise && (
+        <p
+          data-testid="reprise-partage"
+          class={`tavrim-carte-info ${etat.reprise.ok ? 'tavrim-carte-info-succes' : 'tavrim-carte-info-erreur'}`}
+          role={etat.reprise.ok ? 'status' : 'alert'}
+        >
+          {etat.reprise.message}
+        </p>
+      )}
       {p.message && (
         <div class="tavrim-carte-info" role="status">
           <span data-testid="message-equipe">{p.message}</span>

@@ -18,6 +18,12 @@ export interface EcritureRefusee {
   raison: string;
 }
 
+/** How sharing came back with the program after a stop (a power cut included); null when it did not have to. */
+export interface ReprisePartage {
+  ok: boolean;
+  message: string;
+}
+
 export interface EtatPartageWifi {
   natif: boolean;
   actif: boolean;
@@ -29,6 +35,7 @@ export interface EtatPartageWifi {
   ecritures_appareils: number;
   en_attente: number;
   ecritures_refusees: EcritureRefusee[];
+  reprise?: ReprisePartage | null;
 }
 
 export const ETAT_PARTAGE_PAR_DEFAUT: EtatPartageWifi = {
