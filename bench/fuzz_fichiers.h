@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/fiches/fiches.h"
 #include "core/store/records.h"
 #include "core/store/store.h"
 
@@ -27,7 +28,7 @@ inline domelia::store::Store& household() {
     fs::create_directories(folder());
     std::atexit([] { std::filesystem::remove_all(folder()); });
     auto opened = domelia::store::Store::open(folder() / "tavrim_com_tavrim_domelia.sqlite3");
-    domelia::store::save_record(*opened, "provisions_stocks", {{"id", "riz"}, {"designation", "Riz"}}, "Maman");
+    domelia::fiches::save_record(*opened, "provisions_stocks", {{"id", "riz"}, {"designation", "Riz"}}, "Maman");
     return opened;
   }();
   return *store;

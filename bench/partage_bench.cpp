@@ -16,8 +16,8 @@
 #include "core/catalogue/catalogue.h"
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
+#include "core/fiches/lot.h"
 #include "core/wifi/controleur.h"
-#include "core/store/batch.h"
 #include "host/test_support/http_client.h"
 #include "host/wifi/adaptateur_serveur.h"
 
@@ -59,9 +59,9 @@ int main(int argc, char** argv) {
                                 {"sel_hex", "00"}, {"pin_hash_hex", "00"}, {"actif", true}});
   });
   for (const auto& module : catalogue::modules()) {
-    std::vector<store::RecordToSave> records;
+    std::vector<fiches::RecordToSave> records;
     for (std::int64_t i = 0; i < per_module; ++i) records.push_back({module.table, record_of(module, i), false});
-    store::save_records(*store, records, benchkit::kOwner, store::BatchMode::all_or_nothing);
+    fiches::save_records(*store, records, benchkit::kOwner, fiches::BatchMode::all_or_nothing);
   }
 
   auto runtime = std::make_shared<wifi::WifiRuntime>(std::nullopt);

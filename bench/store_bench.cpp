@@ -16,14 +16,15 @@
 #include <filesystem>
 #include <thread>
 
+#include "bench/bare_commit.h"
+#include "bench/bridge_with_store.h"
+#include "core/fiches/fiches.h"
+#include "core/fiches/lot.h"
 #include "core/journal/journal.h"
-#include "core/store/batch.h"
 #include "core/store/instant.h"
 #include "core/store/module_rows.h"
 #include "core/store/records.h"
 #include "core/store/tombstones.h"
-#include "bench/bare_commit.h"
-#include "bench/bridge_with_store.h"
 
 using namespace domelia;
 using benchkit::BareCommit;
@@ -79,9 +80,9 @@ void BM_BareSqliteFullCommit(benchmark::State& state) {
 
 // A household that has lived: `records` records in the table and a full list of deletion markers.
 void fill(BridgeWithStore& b, std::int64_t records) {
-  std::vector<store::RecordToSave> batch;
+  std::vector<fiches::RecordToSave> batch;
   for (std::int64_t i = 0; i < records; ++i) batch.push_back({kTable, kRecord});
-  store::save_records(*b.store, batch, "awa", store::BatchMode::all_or_nothing);
+  fiches::save_records(*b.store, batch, "awa", fiches::BatchMode::all_or_nothing);
   json markers = json::array();
   for (std::size_t i = 0; i < store::kTombstoneLimit; ++i)
     markers.push_back({{"table", kTable}, {"id", "ancien-" + std::to_string(i)}, {"deleted_at", "2026-01-01T00:00:00.000Z"}});
@@ -102,7 +103,7 @@ void BM_SaveRecordInCore(benchmark::State& state) {
   BridgeWithStore b("enregistrer_coeur");
   fill(b, state.range(0));
   BareCommit bare(b.folder, kRecord.dump());
-  paired(state, bare, [&] { benchmark::DoNotOptimize(store::save_record(*b.store, kTable, kRecord, "awa")); });
+  paired(state, bare, [&] { benchmark::DoNotOptimize(fiches::save_record(*b.store, kTable, kRecord, "awa")); });
 }
 
 // Deletes one existing record per iteration with the list of deletion markers full: every delete adds
@@ -113,7 +114,7 @@ void BM_DeleteThroughBridge(benchmark::State& state) {
   BareCommit bare(b.folder, kRecord.dump());
   std::vector<std::string> ids;
   for (std::int64_t i = 0; i < state.max_iterations; ++i)
-    ids.push_back(store::save_record(*b.store, kTable, kRecord, "awa")["id"].get<std::string>());
+    ids.push_back(fiches::save_record(*b.store, kTable, kRecord, "awa")["id"].get<std::string>());
   std::size_t next = 0;
   paired(state, bare, [&] {
     if (!b.call("supprimer", {{"table", kTable}, {"ids", {ids.at(next++)}}})) state.SkipWithError("delete refused");
@@ -125,13 +126,13 @@ void BM_SaveBatch(benchmark::State& state) {
   BridgeWithStore b("lot");
   BareCommit bare(b.folder, kRecord.dump());
   const auto count = state.range(0);
-  std::vector<store::RecordToSave> batch;
+  std::vector<fiches::RecordToSave> batch;
   for (std::int64_t i = 0; i < count; ++i) batch.push_back({kTable, kRecord});
   const double before = bare.sample(100);
   double total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    auto result = store::save_records(*b.store, batch, "awa", store::BatchMode::keep_earlier);
+    auto result = fiches::save_records(*b.store, batch, "awa", fiches::BatchMode::keep_earlier);
     const double took = Seconds(std::chrono::steady_clock::now() - start).count();
     if (result.failure || result.saved.size() != static_cast<std::size_t>(count)) state.SkipWithError("batch refused");
     state.SetIterationTime(took);

@@ -8,6 +8,7 @@
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/formulas.h"
 #include "core/commandes/gate.h"
+#include "core/fiches/fiches.h"
 #include "core/journal/journal.h"
 #include "core/store/records.h"
 #include "core/store/test_store.h"
@@ -51,7 +52,7 @@ TEST_F(FrenchLocale, NumbersReadAndWrittenAsInTheCLocale) {
   auto gate = commandes::core_gate(*t.store);
   auto owner = gate->run("creer_proprietaire", {{"identifiant", "Maman"}, {"pin", "123456"}, {"structure", json::object()}}, "");
   ASSERT_TRUE(owner.ok) << owner.error;
-  const json staff = store::save_record(*t.store, "personnel_maison", {{"nom_complet", "Mireille"}}, "Maman");
+  const json staff = fiches::save_record(*t.store, "personnel_maison", {{"nom_complet", "Mireille"}}, "Maman");
   auto paid = gate->run("enregistrer_paiement",
                         {{"personnel_id", staff["id"]}, {"montant", 1500.5}, {"date", "14/12/2026"}, {"mode", "Espèces"},
                          {"avance", false}, {"ajouter_budget", false}, {"op_uuid", "op-fr"}},

@@ -5,9 +5,11 @@
 #include "core/catalogue/regles.h"
 #include "core/commandes/arguments.h"
 #include "core/commandes/gate.h"
+#include "core/fiches/fiches.h"
+#include "core/fiches/lot.h"
+#include "core/fiches/profil.h"
 #include "core/journal/journal.h"
 #include "core/samples/samples.h"
-#include "core/store/batch.h"
 #include "core/store/module_rows.h"
 #include "core/store/records.h"
 #include "core/store/settings.h"
@@ -48,14 +50,14 @@ std::optional<std::vector<std::string>> ids_argument(const json& args, std::stri
 
 // The records of an import: each one new (whatever id or version a file carried) and not a sample.
 // Every element is checked before anything is written.
-std::optional<std::vector<store::RecordToSave>> new_records_argument(const json& args, const std::string& table,
+std::optional<std::vector<fiches::RecordToSave>> new_records_argument(const json& args, const std::string& table,
                                                                     bool training, std::string& error) {
   auto it = args.find("enregistrements");
   if (it == args.end() || !it->is_array()) {
     error = "Argument invalide : enregistrements doit être une liste.";
     return std::nullopt;
   }
-  std::vector<store::RecordToSave> records;
+  std::vector<fiches::RecordToSave> records;
   records.reserve(it->size());
   for (const auto& data : *it) {
     if (!data.is_object()) {
@@ -114,7 +116,7 @@ void add_data_commands(Gate& gate, store::Store& store) {
     if (!training) return CommandResult::failure(error);
     auto data = call.args.find("enregistrement");
     if (data == call.args.end()) return CommandResult::failure("Argument manquant : enregistrement.");
-    return CommandResult::success(store::save_record(store, *table, *data, call.actor->identifiant, *training));
+    return CommandResult::success(fiches::save_record(store, *table, *data, call.actor->identifiant, *training));
   });
 
   // importer_enregistrements {table, enregistrements, formation?} -> {crees, echec?: {ligne, message}}
@@ -129,7 +131,7 @@ void add_data_commands(Gate& gate, store::Store& store) {
              store::module_for_table(*table);  // an unknown table is refused before anything else
              auto records = new_records_argument(call.args, *table, *training, error);
              if (!records) return CommandResult::failure(error);
-             auto result = store::save_records(store, *records, call.actor->identifiant, store::BatchMode::keep_earlier);
+             auto result = fiches::save_records(store, *records, call.actor->identifiant, fiches::BatchMode::keep_earlier);
              json answer = {{"crees", result.saved.size()}};
              if (result.failure)
                answer["echec"] = {{"ligne", result.failure->index + 1}, {"message", result.failure->message}};
@@ -142,7 +144,7 @@ void add_data_commands(Gate& gate, store::Store& store) {
     auto table = text_argument(call.args, "table", true, error);
     auto ids = table ? ids_argument(call.args, error) : std::nullopt;
     if (!ids) return CommandResult::failure(error);
-    return CommandResult::success(store::delete_records(store, *table, *ids, call.actor->identifiant));
+    return CommandResult::success(fiches::delete_records(store, *table, *ids, call.actor->identifiant));
   });
 
   // charger_exemples {} -> number created (the dashboard offers it to every writing role);
@@ -194,7 +196,7 @@ void add_data_commands(Gate& gate, store::Store& store) {
              auto structure = call.args.find("structure");
              if (structure == call.args.end() || !structure->is_object())
                return CommandResult::failure("Argument invalide : structure doit être un objet.");
-             store::save_structure(store, *structure, call.actor->identifiant);
+             fiches::save_structure(store, *structure, call.actor->identifiant);
              return CommandResult::success();
            });
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/comptes/comptes.h"
+#include "core/fiches/fiches.h"
 #include "core/journal/journal.h"
 #include "core/security/hex.h"
 #include "core/store/module_rows.h"
@@ -148,12 +149,12 @@ void apply(store::Database& db, std::chrono::system_clock::time_point now, const
       // Pulled again after it was applied (a power cut between the store's commit and the queue's
       // confirmation): what was written since stands.
       if (store::operation_applied(db, w.op, w.table, w.id)) return;
-      store::save_record_in(db, now, w.table, w.record, w.user);
+      fiches::save_record_in(db, now, w.table, w.record, w.user);
       return;
     case Kind::remove:
       // Pulled again after it was applied: the record is gone and marked, or made again since.
       if (!store::find_row(db, store::module_for_table(w.table), w.id) && store::has_tombstone(db, w.table, w.id)) return;
-      store::delete_records_in(db, now, w.table, {w.id}, w.user, w.op);
+      fiches::delete_records_in(db, now, w.table, {w.id}, w.user, w.op);
       return;
     case Kind::first_access:
       take_first_access(db, w.record, w.id);

@@ -5,6 +5,7 @@
 
 #include "core/commandes/ecritures_appareils.h"
 #include "core/commandes/gate.h"
+#include "core/fiches/fiches.h"
 #include "core/json/bornes.h"
 #include "core/security/aes_gcm.h"
 #include "core/security/pbkdf2.h"
@@ -45,7 +46,7 @@ class HostileInputs : public ::testing::Test {
                             {{"identifiant", "Maman"}, {"pin", "123456"}, {"structure", {{"nomOrganisme", "Famille"}}}}, "");
     EXPECT_TRUE(opened.ok) << opened.error;
     session = opened.value["session"];
-    store::save_record(*t.store, kTable, {{"id", "riz"}, {"designation", "Riz"}}, "Maman");
+    fiches::save_record(*t.store, kTable, {{"id", "riz"}, {"designation", "Riz"}}, "Maman");
   }
   commandes::CommandResult run(const std::string& name, const json& args) { return gate->run(name, args, session); }
   commandes::CommandResult restore(const std::string& content) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/commandes/gate.h"
+#include "core/fiches/fiches.h"
 #include "core/journal/journal.h"
 #include "core/store/raw_sql.h"
 #include "core/store/records.h"
@@ -35,7 +36,7 @@ class ImportCommand : public ::testing::Test {
 }  // namespace
 
 TEST_F(ImportCommand, EveryLineBecomesANewRecordWithItsOwnJournalEntry) {
-  auto existing = store::save_record(*t.store, kTable, {{"plat_principal", "Saka-saka"}}, "Maman");
+  auto existing = fiches::save_record(*t.store, kTable, {{"plat_principal", "Saka-saka"}}, "Maman");
   const auto before = journal_size();
   // A file exported and imported back carries no system field, but one written by hand may: the import
   // still creates, never overwrites.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/fiches/fiches.h"
 #include "core/journal/journal.h"
 #include "core/store/instant.h"
 #include "core/store/module_rows.h"
@@ -148,7 +149,7 @@ PaiementEnregistre enregistrer_paiement(store::Store& store, const Paiement& pai
     lignes.push_back(ligne);
 
     PaiementEnregistre fait;
-    fait.personnel = store::save_record_in(db, now, kTablePersonnel,
+    fait.personnel = fiches::save_record_in(db, now, kTablePersonnel,
                                            {{"id", paiement.personnel_id}, {"op_uuid", op}, {kMembrePaiements, lignes}},
                                            user, training);
     if (paiement.ajouter_budget) {
@@ -169,7 +170,7 @@ PaiementEnregistre enregistrer_paiement(store::Store& store, const Paiement& pai
                       {"statut", "Payé"},
                       {"observations", "Paiement enregistré depuis la fiche " + (code.empty() ? nom : code) + "."},
                       {"est_exemple", false}};
-      fait.budget = store::save_record_in(db, now, kTableBudget, depense, user, training);
+      fait.budget = fiches::save_record_in(db, now, kTableBudget, depense, user, training);
     }
     if (!training) {
       journal::append(db, now, user, "PAIEMENT_SALAIRE", std::string(kTablePersonnel) + ":" + paiement.personnel_id,

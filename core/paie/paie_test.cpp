@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/commandes/gate.h"
+#include "core/fiches/fiches.h"
 #include "core/journal/journal.h"
 #include "core/store/records.h"
 #include "core/store/test_store.h"
@@ -23,7 +24,7 @@ class Pay : public ::testing::Test {
                             {{"identifiant", "Maman"}, {"pin", "123456"}, {"structure", {{"nomOrganisme", "Famille"}}}}, "");
     EXPECT_TRUE(opened.ok) << opened.error;
     session = opened.value["session"];
-    mireille = store::save_record(*t.store, "personnel_maison",
+    mireille = fiches::save_record(*t.store, "personnel_maison",
                                   {{"code_agent", "PER-001"}, {"nom_complet", "Mireille Nganga"}, {"date_paie", "28/11/2026"},
                                    {"quantite", 1}, {"prix_unitaire", 85000}, {"montant_verse", 85000}, {"statut", "Payé"}},
                                   "Maman");

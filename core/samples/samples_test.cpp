@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fiches/fiches.h"
 #include "core/journal/journal.h"
 #include "core/store/records.h"
 #include "core/store/test_store.h"
@@ -48,15 +49,15 @@ TEST_F(Samples, LoadCreatesFifteenOnceAndRefillsOnlyWhatIsMissing) {
   EXPECT_EQ(samples::load_samples(*t.store, "awa"), 0u);
   EXPECT_EQ(journal::latest(*t.store, 1).at(0).details, "nb=0");
 
-  store::delete_records(*t.store, "budget_foyer", {"ex-module5-3"}, "awa");
+  fiches::delete_records(*t.store, "budget_foyer", {"ex-module5-3"}, "awa");
   EXPECT_EQ(samples::load_samples(*t.store, "awa"), 1u);
   EXPECT_TRUE(store::read_record(*t.store, "budget_foyer", "ex-module5-3"));
 }
 
 TEST_F(Samples, EraseKeepsEditedAndRealRecordsAndLeavesNoTombstone) {
   samples::load_samples(*t.store, "awa");
-  store::save_record(*t.store, "taches_menage", {{"id", "ex-module3-1"}, {"est_exemple", false}}, "awa");
-  store::save_record(*t.store, "taches_menage", {{"designation", "réelle"}}, "awa");
+  fiches::save_record(*t.store, "taches_menage", {{"id", "ex-module3-1"}, {"est_exemple", false}}, "awa");
+  fiches::save_record(*t.store, "taches_menage", {{"designation", "réelle"}}, "awa");
   const auto tombstones_before = store::read_tombstones(*t.store);
   EXPECT_EQ(samples::erase_samples(*t.store, "awa"), 14u);
   EXPECT_EQ(total_records(), 2);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/journal/journal.h"
 #include "core/json/bornes.h"
 #include "core/store/tombstones.h"
 
@@ -47,16 +46,6 @@ std::optional<nlohmann::json> read_setting(Store& store, KeyValueTable table, st
 
 void write_setting(Store& store, KeyValueTable table, std::string_view cle, const nlohmann::json& valeur) {
   store.write([&](Database& db) { write_value(db, table, cle, valeur); });
-}
-
-void save_structure(Store& store, const nlohmann::json& structure, const std::string& user) {
-  if (!structure.is_object()) throw StoreError("Le profil de la structure doit être un objet.");
-  auto name = structure.find("nomOrganisme");
-  const std::string details = name != structure.end() && name->is_string() ? name->get<std::string>() : "";
-  store.write([&](Database& db) {
-    write_value(db, KeyValueTable::parametres, "structure", structure);
-    journal::append(db, store.now(), user, "MAJ_PARAMETRES", "structure", details);
-  });
 }
 
 }  // namespace domelia::store

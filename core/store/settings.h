@@ -28,8 +28,5 @@ namespace domelia::store {
 std::optional<nlohmann::json> read_setting(Store& store, KeyValueTable table, std::string_view cle);
 void write_setting(Store& store, KeyValueTable table, std::string_view cle, const nlohmann::json& valeur);
 
-// Stores the Structure profile (`parametres` "structure") and journals "MAJ_PARAMETRES" with its
-// `nomOrganisme`, together.
-void save_structure(Store& store, const nlohmann::json& structure, const std::string& user);
 
 }  // namespace domelia::store

@@ -1,7 +1,6 @@
 #include "core/store/tombstones.h"
 
 #include "core/catalogue/catalogue.h"
-#include "core/journal/journal.h"
 #include "core/store/module_rows.h"
 
 namespace domelia::store {
@@ -30,6 +29,8 @@ std::string text_member(const json& entry, const char* name) {
   return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+}  // namespace
+
 void require_list(const json& list) {
   if (!list.is_array()) throw StoreError("La liste des marques de suppression doit être une liste.");
 }
@@ -40,8 +41,6 @@ void merge_into(Database& db, const json& list) {
   }
   cut_tombstones(db);
 }
-
-}  // namespace
 
 std::optional<json> checked_tombstone(const json& entry) {
   if (!entry.is_object()) return std::nullopt;
@@ -139,29 +138,6 @@ json merge_tombstones(Store& store, const json& list) {
     merge_into(db, list);
     return load_tombstones(db);
   });
-}
-
-std::size_t apply_tombstones_in(Database& db, std::chrono::system_clock::time_point now, const json& list,
-                                const std::string& user) {
-  require_list(list);
-  if (list.empty()) return 0;
-  std::size_t deleted = 0;
-  for (const auto& entry : list) {
-    auto checked = checked_tombstone(entry);
-    if (!checked) continue;
-    // A tombstone wins over the record whatever the record's own dates are.
-    if (delete_row(db, module_for_table(checked->at("table").get<std::string>()), checked->at("id").get<std::string>()))
-      ++deleted;
-  }
-  merge_into(db, list);
-  if (deleted > 0) journal::append(db, now, user, "SYNC_TOMBSTONES", "sync_locale", "nb=" + std::to_string(deleted));
-  return deleted;
-}
-
-std::size_t apply_tombstones(Store& store, const json& list, const std::string& user) {
-  require_list(list);
-  if (list.empty()) return 0;
-  return store.write([&](Database& db) { return apply_tombstones_in(db, store.now(), list, user); });
 }
 
 }  // namespace domelia::store

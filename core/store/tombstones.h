@@ -40,10 +40,9 @@ void move_tombstone_list_into_rows(Database& db);
 nlohmann::json read_tombstones(Store& store);
 // Merges the list into the stored one (then cut to the limit) and returns the stored list.
 nlohmann::json merge_tombstones(Store& store, const nlohmann::json& list);
-// Deletes the records the tombstones name, merges them, journals "SYNC_TOMBSTONES" when something went.
-std::size_t apply_tombstones(Store& store, const nlohmann::json& list, const std::string& user);
-// The same inside the caller's transaction (a sync package import stands or falls as a whole).
-std::size_t apply_tombstones_in(Database& db, std::chrono::system_clock::time_point now, const nlohmann::json& list,
-                                const std::string& user);
+// Throws StoreError unless `list` is a list of markers.
+void require_list(const nlohmann::json& list);
+// Merges the list into the rows (inside the caller's transaction), then cuts them to the limit.
+void merge_into(Database& db, const nlohmann::json& list);
 
 }  // namespace domelia::store

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fiches/fiches.h"
+#include "core/fiches/marqueurs.h"
+#include "core/fiches/restauration.h"
 #include "core/journal/journal.h"
 #include "core/store/raw_sql.h"
 #include "core/store/records.h"
-#include "core/store/replace.h"
 #include "core/store/settings.h"
 #include "core/store/test_store.h"
 
@@ -84,7 +86,7 @@ TEST_F(Tombstones, FirstStartMovesTheStoredListIntoRows) {
         << "read under its internal name, the list is the rows";
     f.reopen();  // the move happens once
     EXPECT_EQ(store::read_tombstones(*f.store), c.expected);
-    EXPECT_EQ(store::delete_records(*f.store, "menus_repas", {"neuf"}, "awa"), 1u);
+    EXPECT_EQ(fiches::delete_records(*f.store, "menus_repas", {"neuf"}, "awa"), 1u);
     EXPECT_EQ(store::read_tombstones(*f.store).back()["id"], "neuf");
   }
 }
@@ -100,12 +102,12 @@ TEST_F(Tombstones, RowsOutsideTheFiveTablesAreIgnoredAndTheListIsNotWrittenByNam
 }
 
 TEST_F(Tombstones, ApplyDeletesWhatExistsWhateverItsDates) {
-  store::save_record(*t.store, "menus_repas", {{"id", "m1"}}, "awa");
+  fiches::save_record(*t.store, "menus_repas", {{"id", "m1"}}, "awa");
   t.advance(std::chrono::hours(48));
-  store::save_record(*t.store, "menus_repas", {{"id", "m1"}, {"plat_principal", "changé après"}}, "awa");
-  store::save_record(*t.store, "budget_foyer", {{"id", "b1"}}, "awa");
+  fiches::save_record(*t.store, "menus_repas", {{"id", "m1"}, {"plat_principal", "changé après"}}, "awa");
+  fiches::save_record(*t.store, "budget_foyer", {{"id", "b1"}}, "awa");
 
-  auto deleted = store::apply_tombstones(*t.store,
+  auto deleted = fiches::apply_tombstones(*t.store,
                                          json::array({tomb("menus_repas", "m1", "2026-11-24T08:15:30.123Z"),
                                                       tomb("menus_repas", "jamais-vu"), tomb("journal", "b1"),
                                                       tomb("budget_foyer", "")}),
@@ -120,17 +122,17 @@ TEST_F(Tombstones, ApplyDeletesWhatExistsWhateverItsDates) {
   EXPECT_EQ(entry.details, "nb=1");
 
   const auto before = journal::verify(*t.store).total;
-  EXPECT_EQ(store::apply_tombstones(*t.store, json::array({tomb("menus_repas", "autre")}), "proprietaire"), 0u);
-  EXPECT_EQ(store::apply_tombstones(*t.store, json::array(), "proprietaire"), 0u);
+  EXPECT_EQ(fiches::apply_tombstones(*t.store, json::array({tomb("menus_repas", "autre")}), "proprietaire"), 0u);
+  EXPECT_EQ(fiches::apply_tombstones(*t.store, json::array(), "proprietaire"), 0u);
   EXPECT_EQ(journal::verify(*t.store).total, before) << "no entry when nothing was deleted";
 }
 
 TEST_F(Tombstones, ReplaceModuleTablesRefillsOnlyTheListedTables) {
-  store::save_record(*t.store, "menus_repas", {{"id", "local"}}, "awa");
-  store::save_record(*t.store, "budget_foyer", {{"id", "garde"}}, "awa");
-  store::delete_records(*t.store, "menus_repas", {"x"}, "awa");
+  fiches::save_record(*t.store, "menus_repas", {{"id", "local"}}, "awa");
+  fiches::save_record(*t.store, "budget_foyer", {{"id", "garde"}}, "awa");
+  fiches::delete_records(*t.store, "menus_repas", {"x"}, "awa");
   const json restored = {{"id", "r1"}, {"version_enregistrement", 7}, {"op_uuid", "op-r1"}, {"est_formation", true}};
-  auto result = store::replace_module_tables(
+  auto result = fiches::replace_module_tables(
       *t.store,
       {{"menus_repas", json::array({restored, {{"id", "r2"}}})}, {"taches_menage", json::array()},
        {"personnel_maison", "pas une liste"}, {"structure", {{"nomOrganisme", "Famille Okemba"}}}},
@@ -150,7 +152,7 @@ TEST_F(Tombstones, ReplaceModuleTablesRefillsOnlyTheListedTables) {
   EXPECT_EQ(entry.details, "tables=2;lignes=2");
 
   // One record without an id anywhere: every table stays as it was.
-  EXPECT_THROW(store::replace_module_tables(
+  EXPECT_THROW(fiches::replace_module_tables(
                    *t.store, {{"budget_foyer", json::array()}, {"menus_repas", json::array({{{"nom", "sans id"}}})}},
                    "proprietaire"),
                store::StoreError);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/catalogue/catalogue.h"
+#include "core/fiches/marqueurs.h"
 #include "core/json/bornes.h"
 #include "core/store/instant.h"
 #include "core/store/module_rows.h"
@@ -145,7 +146,7 @@ Result<ImportCounts> import_package(store::Store& store, const std::string& file
       ImportCounts counts;
       auto tombstones = package.find("tombstones");
       if (tombstones != package.end() && tombstones->is_array() && !tombstones->empty())
-        counts.supprimes = store::apply_tombstones_in(db, store.now(), json(*tombstones), user);
+        counts.supprimes = fiches::apply_tombstones_in(db, store.now(), json(*tombstones), user);
       const auto& tables = package.at("tables");
       for (const auto& module : catalogue::modules()) {
         auto rows = tables.find(module.table);

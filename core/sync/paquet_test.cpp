@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/commandes/gate.h"
+#include "core/fiches/fiches.h"
 #include "core/store/raw_sql.h"
 #include "core/store/records.h"
 #include "core/store/test_store.h"
@@ -86,10 +87,10 @@ TEST(MergeRule, OneCasePerSituation) {
 }
 
 TEST_F(Package, ExportLeavesTrainingOutCarriesTombstonesAndImportsOnAnotherStore) {
-  auto kept = store::save_record(*t.store, "menus_repas", {{"plat_principal", "Ndolé"}}, "maman");
-  store::save_record(*t.store, "menus_repas", {{"plat_principal", "Exercice"}}, "maman", true);
-  auto gone = store::save_record(*t.store, "budget_foyer", {{"reference_mvt", "MVT-1"}}, "maman");
-  store::delete_records(*t.store, "budget_foyer", {gone["id"].get<std::string>()}, "maman");
+  auto kept = fiches::save_record(*t.store, "menus_repas", {{"plat_principal", "Ndolé"}}, "maman");
+  fiches::save_record(*t.store, "menus_repas", {{"plat_principal", "Exercice"}}, "maman", true);
+  auto gone = fiches::save_record(*t.store, "budget_foyer", {{"reference_mvt", "MVT-1"}}, "maman");
+  fiches::delete_records(*t.store, "budget_foyer", {gone["id"].get<std::string>()}, "maman");
 
   auto exported = sync::export_package(*t.store);
   EXPECT_EQ(exported.fichier.nom_fichier, "sync-dml-1795508130123.json");
@@ -121,8 +122,8 @@ TEST_F(Package, ExportLeavesTrainingOutCarriesTombstonesAndImportsOnAnotherStore
 TEST_F(Package, TombstonesRunFirstAndKeepTheLastTwoThousand) {
   json tombstones = json::array();
   for (int i = 0; i < 2500; ++i) tombstones.push_back(tomb("taches_menage", "t" + std::to_string(i)));
-  auto there = store::save_record(*t.store, "menus_repas", {{"plat_principal", "Poulet DG"}}, "maman");
-  auto doomed = store::save_record(*t.store, "menus_repas", {{"plat_principal", "Mafé"}}, "maman");
+  auto there = fiches::save_record(*t.store, "menus_repas", {{"plat_principal", "Poulet DG"}}, "maman");
+  auto doomed = fiches::save_record(*t.store, "menus_repas", {{"plat_principal", "Mafé"}}, "maman");
   const std::string id = there["id"];
   tombstones.push_back(tomb("menus_repas", id));
   tombstones.push_back(tomb("menus_repas", doomed["id"]));
@@ -140,7 +141,7 @@ TEST_F(Package, TombstonesRunFirstAndKeepTheLastTwoThousand) {
 }
 
 TEST_F(Package, ImportFailingAnywhereChangesNothing) {
-  auto mine = store::save_record(*t.store, "menus_repas", {{"plat_principal", "Attiéké"}}, "maman");
+  auto mine = fiches::save_record(*t.store, "menus_repas", {{"plat_principal", "Attiéké"}}, "maman");
   const std::string id = mine["id"];
   const auto before = testkit::store_state(*t.store);
   const json tombstones = json::array({tomb("menus_repas", id)});

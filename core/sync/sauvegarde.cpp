@@ -2,13 +2,13 @@
 #include "core/identite/identite.h"
 
 #include "core/catalogue/catalogue.h"
+#include "core/fiches/restauration.h"
 #include "core/json/bornes.h"
 #include "core/security/aes_gcm.h"
 #include "core/security/pbkdf2.h"
 #include "core/security/random.h"
 #include "core/store/instant.h"
 #include "core/store/module_rows.h"
-#include "core/store/replace.h"
 #include "core/store/settings.h"
 
 namespace domelia::sync {
@@ -122,7 +122,7 @@ Result<RestoreCounts> restore_backup(store::Store& store, const std::string& fil
   auto content = decrypt_backup(file_text, phrase);
   if (!content) return Result<RestoreCounts>::from_failure(content);
   try {
-    auto replaced = store::replace_module_tables(store, content.value, user);
+    auto replaced = fiches::replace_module_tables(store, content.value, user);
     return Result<RestoreCounts>::success({replaced.tables, replaced.lignes, replaced.structure.value_or(json())});
   } catch (const store::StoreError&) {
     // The transaction rolled back: the store is as it was.

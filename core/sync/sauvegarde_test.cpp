@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fiches/fiches.h"
 #include "core/security/aes_gcm.h"
 #include "core/security/pbkdf2.h"
 #include "core/store/records.h"
@@ -22,9 +23,9 @@ class Backup : public ::testing::Test {
  protected:
   void SetUp() override {
     store::write_setting(*t.store, store::KeyValueTable::parametres, "structure", {{"nomOrganisme", "Famille Okemba"}});
-    store::save_record(*t.store, "provisions_stocks", {{"designation", "Riz parfumé"}, {"quantite_stock", 12}}, "maman");
-    store::save_record(*t.store, "provisions_stocks", {{"designation", "Huile"}, {"est_exemple", true}}, "maman");
-    store::save_record(*t.store, "menus_repas", {{"plat_principal", "Saka-saka"}}, "maman", true);
+    fiches::save_record(*t.store, "provisions_stocks", {{"designation", "Riz parfumé"}, {"quantite_stock", 12}}, "maman");
+    fiches::save_record(*t.store, "provisions_stocks", {{"designation", "Huile"}, {"est_exemple", true}}, "maman");
+    fiches::save_record(*t.store, "menus_repas", {{"plat_principal", "Saka-saka"}}, "maman", true);
   }
   sync::SavedText exported() {
     auto file = sync::export_backup(*t.store, kPhrase);
@@ -87,8 +88,8 @@ TEST_F(Backup, TwoExportsDifferAndBothRestoreTheSameRecords) {
   EXPECT_NE(json::parse(first.contenu)["iv"], json::parse(second.contenu)["iv"]);
 
   for (const auto* file : {&first, &second}) {
-    store::save_record(*t.store, "budget_foyer", {{"reference_mvt", "MVT-9"}}, "maman");
-    store::delete_records(*t.store, "provisions_stocks",
+    fiches::save_record(*t.store, "budget_foyer", {{"reference_mvt", "MVT-9"}}, "maman");
+    fiches::delete_records(*t.store, "provisions_stocks",
                           {store::read_records(*t.store, "provisions_stocks")[0]["id"].get<std::string>()}, "maman");
     store::write_setting(*t.store, store::KeyValueTable::parametres, "structure", {{"nomOrganisme", "Autre"}});
     auto restored = sync::restore_backup(*t.store, file->contenu, kPhrase, "maman");

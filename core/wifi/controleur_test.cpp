@@ -12,6 +12,7 @@
 
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
+#include "core/fiches/fiches.h"
 #include "core/journal/journal.h"
 #include "core/security/credential.h"
 #include "core/store/records.h"
@@ -128,8 +129,8 @@ struct Partage : ::testing::Test {
 }  // namespace
 
 TEST_F(Partage, StartsWithTheStoreWithoutTrainingRecordsAndStops) {
-  store::save_record(*t.store, "menus_repas", {{"id", "reel"}, {"plat_principal", "Ndolé"}}, "maman");
-  store::save_record(*t.store, "menus_repas", {{"id", "essai"}, {"plat_principal", "Attiéké"}}, "maman", true);
+  fiches::save_record(*t.store, "menus_repas", {{"id", "reel"}, {"plat_principal", "Ndolé"}}, "maman");
+  fiches::save_record(*t.store, "menus_repas", {{"id", "essai"}, {"plat_principal", "Attiéké"}}, "maman", true);
   json started = lancer("basculer_partage_wifi");
   EXPECT_EQ(started["message"], "Partage Wi-Fi local actif sur http://192.168.1.20:47820. Vos collaborateurs peuvent "
                                 "scanner le QR Code ou ouvrir le lien d'invitation.");
@@ -305,7 +306,7 @@ TEST_F(Partage, GuardKeepsCyclesApartAndPublishesOnlyAfterAChange) {
   serveur.pendant_tirage = nullptr;
   EXPECT_EQ(serveur.publies.size(), publies) << "nothing changed, nothing handed over";
 
-  store::save_record(*t.store, "menus_repas", {{"plat_principal", "Thiéboudienne"}}, "maman");
+  fiches::save_record(*t.store, "menus_repas", {{"plat_principal", "Thiéboudienne"}}, "maman");
   partage().cycle();
   ASSERT_EQ(serveur.publies.size(), publies + 1);
   EXPECT_EQ(serveur.publies.back()["tables"]["menus_repas"].size(), 1u);
@@ -357,7 +358,7 @@ TEST_F(Partage, ARevocationDuringAPublishTakesInTheAuthorsAcceptedWrite) {
   lancer("basculer_partage_wifi");
   serveur.sessions = json::array({{{"token", std::string(64, 'a')}, {"compte_id", "id-awa"}, {"identifiant", "awa"},
                                 {"device_label", "Tecno"}}});
-  store::save_record(*t.store, "menus_repas", {{"plat_principal", "Thiéboudienne"}}, "maman");
+  fiches::save_record(*t.store, "menus_repas", {{"plat_principal", "Thiéboudienne"}}, "maman");
   std::promise<void> publie;
   std::promise<void> revoque;
   bool une_fois = false;

@@ -3,10 +3,11 @@
 // does it before anything reaches the store), so a base version in a case is not passed on.
 #include <gtest/gtest.h>
 
+#include "core/fiches/fiches.h"
+#include "core/fiches/restauration.h"
 #include "core/journal/journal.h"
 #include "core/store/record_vectors.h"
 #include "core/store/records.h"
-#include "core/store/replace.h"
 #include "core/store/test_store.h"
 #include "core/store/tombstones.h"
 
@@ -34,7 +35,7 @@ TEST(RecordVectors, StoreRunsItsCases) {
     store::Store& s = *t.store;
     const json& initial = c.at("initial");
     if (!initial.at("enregistrements").empty()) {
-      store::replace_module_tables(s, json{{table, initial.at("enregistrements")}}, user);
+      fiches::replace_module_tables(s, json{{table, initial.at("enregistrements")}}, user);
     }
     for (const json& op : c.at("operations")) {
       // The store keeps no window of operations: it knows an operation by the record it wrote.
@@ -46,7 +47,7 @@ TEST(RecordVectors, StoreRunsItsCases) {
       t.advance(std::chrono::milliseconds(1000));
       if (op.at("type") == "delete") {
         const auto markers_before = markers_of(s, table);
-        const auto deleted = store::delete_records(s, table, {op.at("id").get<std::string>()}, user, op.at("op_uuid"));
+        const auto deleted = fiches::delete_records(s, table, {op.at("id").get<std::string>()}, user, op.at("op_uuid"));
         if (expected.at("issue") == "deja_appliquee") {
           EXPECT_EQ(deleted, 0u) << where;
           EXPECT_EQ(markers_of(s, table), markers_before) << where << ": a delete already applied re-dates nothing";
@@ -62,7 +63,7 @@ TEST(RecordVectors, StoreRunsItsCases) {
         json data = op.at("record");
         data["op_uuid"] = op.at("op_uuid");
         const auto stored_before = store::read_record(s, table, data.at("id").get<std::string>());
-        const json saved = store::save_record(s, table, data, user);
+        const json saved = fiches::save_record(s, table, data, user);
         if (expected.at("issue") == "deja_appliquee") {
           ASSERT_TRUE(stored_before.has_value()) << where;
           EXPECT_EQ(saved, *stored_before) << where << ": an operation already applied changes nothing";

@@ -13,8 +13,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "core/fiches/fiches.h"
+#include "core/fiches/lot.h"
 #include "core/journal/journal.h"
-#include "core/store/batch.h"
 #include "core/store/raw_sql.h"
 #include "core/store/records.h"
 #include "core/store/test_store.h"
@@ -95,9 +96,9 @@ TEST(CrashSafety, AnsweredSavesSurviveSigkill) {
         [&](int fd) {
           auto s = store::Store::open(t.file());
           for (std::uint32_t i = 0;; ++i) {
-            store::save_record(*s, "provisions_stocks", {{"id", prefix + std::to_string(i)}, {"designation", "Riz"}}, "awa");
+            fiches::save_record(*s, "provisions_stocks", {{"id", prefix + std::to_string(i)}, {"designation", "Riz"}}, "awa");
             // Every fourth save also changes an earlier record, so that updates are killed mid-way too.
-            if (i % 4 == 3) store::save_record(*s, "provisions_stocks", {{"id", prefix + "0"}, {"quantite_stock", i}}, "awa");
+            if (i % 4 == 3) fiches::save_record(*s, "provisions_stocks", {{"id", prefix + "0"}, {"quantite_stock", i}}, "awa");
             report(fd, i);
           }
         },
@@ -125,10 +126,10 @@ TEST(CrashSafety, ABatchIsThereWholeOrNotAtAll) {
         [&](int fd) {
           auto s = store::Store::open(t.file());
           for (std::uint32_t b = round * 1000;; ++b) {
-            std::vector<store::RecordToSave> records;
+            std::vector<fiches::RecordToSave> records;
             for (std::uint32_t i = 0; i < kBatch; ++i)
               records.push_back({"menus_repas", {{"id", std::to_string(b) + "-" + std::to_string(i)}}});
-            auto result = store::save_records(*s, records, "awa", store::BatchMode::keep_earlier);
+            auto result = fiches::save_records(*s, records, "awa", fiches::BatchMode::keep_earlier);
             if (result.failure) _exit(4);
             report(fd, b);
           }

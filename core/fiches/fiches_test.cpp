@@ -1,12 +1,14 @@
-#include "core/store/records.h"
+#include "core/fiches/fiches.h"
 
 #include <regex>
 
 #include <gtest/gtest.h>
 
+#include "core/fiches/marqueurs.h"
+#include "core/fiches/restauration.h"
 #include "core/journal/journal.h"
 #include "core/store/raw_sql.h"
-#include "core/store/replace.h"
+#include "core/store/records.h"
 #include "core/store/test_store.h"
 #include "core/store/tombstones.h"
 
@@ -20,7 +22,7 @@ constexpr const char* kTable = "provisions_stocks";
 
 class Records : public ::testing::Test {
  protected:
-  json save(const json& data, bool training = false) { return store::save_record(*t.store, kTable, data, "awa", training); }
+  json save(const json& data, bool training = false) { return fiches::save_record(*t.store, kTable, data, "awa", training); }
   std::size_t journal_size() { return journal::verify(*t.store).total; }
   journal::Entry last_entry() { return journal::latest(*t.store, 1).at(0); }
   json tombstones() { return store::read_tombstones(*t.store); }
@@ -72,7 +74,7 @@ TEST_F(Records, SaveRemovesTheTombstoneUnlessTraining) {
     SCOPED_TRACE(training);
     const std::string id = training ? "t-train" : "t-real";
     save({{"id", id}});
-    store::delete_records(*t.store, kTable, {id}, "awa");
+    fiches::delete_records(*t.store, kTable, {id}, "awa");
     ASSERT_EQ(tombstones().back()["id"], id);
     const auto before = journal_size();
     auto again = save({{"id", id}, {"designation", "revenu"}}, training);
@@ -91,14 +93,14 @@ TEST_F(Records, TrainingSaveIsSilentButItsDeletionIsJournaled) {
   EXPECT_TRUE(store::read_records(*t.store, kTable, Selection::reelles).empty());
   EXPECT_EQ(store::count_records(*t.store, true)[kTable], 1);
   EXPECT_EQ(store::count_records(*t.store, false)[kTable], 0);
-  store::delete_records(*t.store, kTable, {record["id"].get<std::string>()}, "awa");
+  fiches::delete_records(*t.store, kTable, {record["id"].get<std::string>()}, "awa");
   EXPECT_EQ(last_entry().action, "SUPPRESSION_GROUPEE");
   EXPECT_EQ(tombstones().size(), 1u);
 }
 
 TEST_F(Records, DeleteTombstonesEveryIdGiven) {
   save({{"id", "a"}});
-  EXPECT_EQ(store::delete_records(*t.store, kTable, {"a", "absent"}, "awa"), 2u);
+  EXPECT_EQ(fiches::delete_records(*t.store, kTable, {"a", "absent"}, "awa"), 2u);
   EXPECT_FALSE(store::read_record(*t.store, kTable, "a"));
   auto list = tombstones();
   ASSERT_EQ(list.size(), 2u);
@@ -109,7 +111,7 @@ TEST_F(Records, DeleteTombstonesEveryIdGiven) {
   EXPECT_EQ(last_entry().details, "nb=2");
 
   const auto before = journal_size();
-  EXPECT_EQ(store::delete_records(*t.store, kTable, {}, "awa"), 0u);
+  EXPECT_EQ(fiches::delete_records(*t.store, kTable, {}, "awa"), 0u);
   EXPECT_EQ(journal_size(), before);
 }
 
@@ -118,7 +120,7 @@ TEST_F(Records, TombstoneListKeepsTheLast2000InListOrder) {
   for (int i = 0; i < 2000; ++i) preload.push_back({{"table", kTable}, {"id", "old-" + std::to_string(i)}});
   store::merge_tombstones(*t.store, preload);
 
-  store::delete_records(*t.store, kTable, {"new-1"}, "awa");
+  fiches::delete_records(*t.store, kTable, {"new-1"}, "awa");
   auto list = tombstones();
   ASSERT_EQ(list.size(), 2000u);
   EXPECT_EQ(list.front()["id"], "old-1");
@@ -126,12 +128,12 @@ TEST_F(Records, TombstoneListKeepsTheLast2000InListOrder) {
 
   // Deleting again the oldest keeps its place with the new date, so the next new deletion drops it.
   t.advance(std::chrono::minutes(1));
-  store::delete_records(*t.store, kTable, {"old-1"}, "binta");
+  fiches::delete_records(*t.store, kTable, {"old-1"}, "binta");
   list = tombstones();
   EXPECT_EQ(list.front()["id"], "old-1");
   EXPECT_EQ(list.front()["deleted_by"], "binta");
   EXPECT_EQ(list.front()["deleted_at"], "2026-11-24T08:16:30.123Z");
-  store::delete_records(*t.store, kTable, {"new-2"}, "awa");
+  fiches::delete_records(*t.store, kTable, {"new-2"}, "awa");
   list = tombstones();
   ASSERT_EQ(list.size(), 2000u);
   EXPECT_EQ(list.front()["id"], "old-2");
@@ -141,16 +143,16 @@ TEST_F(Records, BadInputIsRefusedWithAMessageAndChangesNothing) {
   save({{"id", "kept"}, {"designation", "Riz"}});
   const auto before = journal_size();
   const std::vector<std::pair<std::string, std::function<void()>>> cases = {
-      {"Table de module inconnue.", [&] { store::save_record(*t.store, "journal", json::object(), "awa"); }},
-      {"Table de module inconnue.", [&] { store::delete_records(*t.store, "comptes", {"x"}, "awa"); }},
+      {"Table de module inconnue.", [&] { fiches::save_record(*t.store, "journal", json::object(), "awa"); }},
+      {"Table de module inconnue.", [&] { fiches::delete_records(*t.store, "comptes", {"x"}, "awa"); }},
       {"Table de module inconnue.", [&] { store::read_records(*t.store, "meta"); }},
       {"L'enregistrement doit être un objet.", [&] { save(json::array({1, 2})); }},
       {"L'enregistrement doit être un objet.", [&] { save("texte"); }},
       {"L'identifiant de l'enregistrement doit être un texte.", [&] { save({{"id", 12}}); }},
       {"L'identifiant d'opération doit être un texte.", [&] { save({{"op_uuid", json::object()}}); }},
-      {"Un identifiant à supprimer est vide.", [&] { store::delete_records(*t.store, kTable, {"kept", ""}, "awa"); }},
-      {"La liste des marques de suppression doit être une liste.", [&] { store::apply_tombstones(*t.store, json::object(), "awa"); }},
-      {"Le contenu à restaurer doit être un objet.", [&] { store::replace_module_tables(*t.store, json::array(), "awa"); }},
+      {"Un identifiant à supprimer est vide.", [&] { fiches::delete_records(*t.store, kTable, {"kept", ""}, "awa"); }},
+      {"La liste des marques de suppression doit être une liste.", [&] { fiches::apply_tombstones(*t.store, json::object(), "awa"); }},
+      {"Le contenu à restaurer doit être un objet.", [&] { fiches::replace_module_tables(*t.store, json::array(), "awa"); }},
   };
   for (const auto& [message, operation] : cases) {
     try {
@@ -167,7 +169,7 @@ TEST_F(Records, BadInputIsRefusedWithAMessageAndChangesNothing) {
 
 TEST_F(Records, AFailurePartWayLeavesNothingWritten) {
   save({{"id", "kept"}, {"designation", "Riz"}});
-  store::delete_records(*t.store, kTable, {"gone"}, "awa");
+  fiches::delete_records(*t.store, kTable, {"gone"}, "awa");
   const auto rows_before = store::read_records(*t.store, kTable);
   const auto tombstones_before = tombstones();
   // The journal refuses every new entry: each operation must undo its record and tombstone changes.
@@ -176,9 +178,9 @@ TEST_F(Records, AFailurePartWayLeavesNothingWritten) {
       {"save new", [&] { save({{"designation", "Huile"}}); }},
       {"save existing", [&] { save({{"id", "kept"}, {"designation", "Autre"}}); }},
       {"save over tombstone", [&] { save({{"id", "gone"}}); }},
-      {"delete", [&] { store::delete_records(*t.store, kTable, {"kept"}, "awa"); }},
-      {"apply", [&] { store::apply_tombstones(*t.store, json::array({{{"table", kTable}, {"id", "kept"}}}), "awa"); }},
-      {"replace", [&] { store::replace_module_tables(*t.store, {{kTable, json::array()}}, "awa"); }},
+      {"delete", [&] { fiches::delete_records(*t.store, kTable, {"kept"}, "awa"); }},
+      {"apply", [&] { fiches::apply_tombstones(*t.store, json::array({{{"table", kTable}, {"id", "kept"}}}), "awa"); }},
+      {"replace", [&] { fiches::replace_module_tables(*t.store, {{kTable, json::array()}}, "awa"); }},
   };
   for (const auto& [name, operation] : operations) {
     EXPECT_THROW(operation(), store::StoreError) << name;
@@ -205,7 +207,7 @@ TEST_F(Records, AccountsVersionMovesWithEveryWriteToTheAccountsAndOnlyThen) {
   }
   const auto before = t.store->accounts_version();
   auto saved = save({{"designation", "Riz"}});
-  store::delete_records(*t.store, kTable, {saved["id"].get<std::string>()}, "awa");
+  fiches::delete_records(*t.store, kTable, {saved["id"].get<std::string>()}, "awa");
   t.store->write([](store::Database& db) { db.exec("DELETE FROM comptes WHERE id = 'absent'"); });
   EXPECT_EQ(t.store->accounts_version(), before);
 

@@ -1,10 +1,11 @@
-#include "core/store/batch.h"
+#include "core/fiches/lot.h"
 
 #include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "core/fiches/fiches.h"
 #include "core/journal/journal.h"
 #include "core/store/raw_sql.h"
 #include "core/store/records.h"
@@ -13,8 +14,8 @@
 
 using namespace domelia;
 using nlohmann::json;
-using store::BatchMode;
-using store::RecordToSave;
+using fiches::BatchMode;
+using fiches::RecordToSave;
 
 namespace {
 
@@ -45,8 +46,8 @@ class Batch : public ::testing::Test {
 }  // namespace
 
 TEST_F(Batch, EachRecordIsSavedAsSaveRecordDoesIt) {
-  store::delete_records(*t.store, kTable, {"revenu", "formation"}, "awa");
-  auto result = store::save_records(*t.store,
+  fiches::delete_records(*t.store, kTable, {"revenu", "formation"}, "awa");
+  auto result = fiches::save_records(*t.store,
                                     {item("a", {{"designation", "Riz"}}), item("a", {{"quantite_stock", 3}}),
                                      item("revenu"), {kTable, {{"id", "formation"}}, true}},
                                     "binta", BatchMode::keep_earlier);
@@ -67,7 +68,7 @@ TEST_F(Batch, EachRecordIsSavedAsSaveRecordDoesIt) {
   EXPECT_EQ(entries[0].cible, std::string(kTable) + ":revenu");
   EXPECT_EQ(entries[0].utilisateur, "binta");
   EXPECT_TRUE(journal::verify(*t.store).intacte);
-  EXPECT_EQ(store::save_records(*t.store, {}, "awa", BatchMode::keep_earlier).saved.size(), 0u);
+  EXPECT_EQ(fiches::save_records(*t.store, {}, "awa", BatchMode::keep_earlier).saved.size(), 0u);
 }
 
 TEST_F(Batch, AFailingRecordIsNamedAndNothingOfItIsWritten) {
@@ -89,10 +90,10 @@ TEST_F(Batch, AFailingRecordIsNamedAndNothingOfItIsWritten) {
     for (auto mode : {BatchMode::keep_earlier, BatchMode::all_or_nothing}) {
       testkit::TempStore f;
       ::refuse_journal_entry_of(f, "refuse");
-      store::delete_records(*f.store, kTable, {"refuse"}, "awa");
+      fiches::delete_records(*f.store, kTable, {"refuse"}, "awa");
       const auto journal_before = ::journal_size(f);
       auto result =
-          store::save_records(*f.store, {item("r1"), item("r2"), c.failing, item("r4")}, "awa", mode);
+          fiches::save_records(*f.store, {item("r1"), item("r2"), c.failing, item("r4")}, "awa", mode);
       ASSERT_TRUE(result.failure);
       EXPECT_EQ(result.failure->index, 2u);
       EXPECT_EQ(result.failure->id, c.id);
@@ -104,7 +105,7 @@ TEST_F(Batch, AFailingRecordIsNamedAndNothingOfItIsWritten) {
       EXPECT_FALSE(store::read_record(*f.store, kTable, "refuse"));
       EXPECT_EQ(store::read_tombstones(*f.store).size(), 1u) << "the failing record's marker stays";
       // The head the journal keeps in memory was undone with the failing record: the chain goes on.
-      store::save_record(*f.store, kTable, {{"id", "après"}}, "awa");
+      fiches::save_record(*f.store, kTable, {{"id", "après"}}, "awa");
       EXPECT_TRUE(journal::verify(*f.store).intacte);
     }
   }
@@ -113,9 +114,9 @@ TEST_F(Batch, AFailingRecordIsNamedAndNothingOfItIsWritten) {
 TEST_F(Batch, AnImporterCanWrapTheBatchInItsOwnTransaction) {
   refuse_journal_entry_of("refuse");
   EXPECT_THROW(t.store->write([&](store::Database& db) {
-    store::save_records_in(db, t.now, {item("r1"), item("refuse")}, "awa");
+    fiches::save_records_in(db, t.now, {item("r1"), item("refuse")}, "awa");
   }),
-               store::BatchError);
+               fiches::BatchError);
   EXPECT_EQ(rows(), 0u);
   EXPECT_EQ(journal_size(), 0u);
 }
@@ -132,7 +133,7 @@ TEST_F(Batch, ConcurrentSavesShareCommitsAndFailAlone) {
       for (int i = 0; i < kEach; ++i) {
         const bool bad = (w + i) % 7 == 0;
         try {
-          auto saved = store::save_record(*t.store, kTable, {{"id", bad ? "refuse" : "w" + std::to_string(w) + "-" + std::to_string(i)}}, "awa");
+          auto saved = fiches::save_record(*t.store, kTable, {{"id", bad ? "refuse" : "w" + std::to_string(w) + "-" + std::to_string(i)}}, "awa");
           if (bad || saved["version_enregistrement"] != 1) ++wrong;
         } catch (const store::StoreError&) {
           if (bad) ++refused; else ++wrong;
@@ -151,13 +152,13 @@ TEST_F(Batch, ConcurrentSavesShareCommitsAndFailAlone) {
 }
 
 TEST_F(Batch, CloseFoldsTheLogIntoTheFileAndRefusesLaterWrites) {
-  store::save_record(*t.store, kTable, {{"id", "a"}}, "awa");
+  fiches::save_record(*t.store, kTable, {{"id", "a"}}, "awa");
   const auto wal = t.file().string() + "-wal";
   EXPECT_TRUE(std::filesystem::exists(wal));
   t.store->close();
   EXPECT_FALSE(std::filesystem::exists(wal));
   try {
-    store::save_record(*t.store, kTable, {{"id", "b"}}, "awa");
+    fiches::save_record(*t.store, kTable, {{"id", "b"}}, "awa");
     ADD_FAILURE() << "a closed store accepted a write";
   } catch (const store::StoreError& e) {
     EXPECT_STREQ(e.what(), "L'application se ferme : l'opération n'a pas été effectuée.");

@@ -1,10 +1,12 @@
-#include "core/store/batch.h"
+#include "core/fiches/lot.h"
 
-#include "core/store/records.h"
+#include "core/fiches/fiches.h"
 
-namespace domelia::store {
+
+namespace domelia::fiches {
 
 using nlohmann::json;
+using namespace domelia::store;
 
 namespace {
 
@@ -70,4 +72,4 @@ BatchResult save_records(Store& store, const std::vector<RecordToSave>& records,
   return result;
 }
 
-}  // namespace domelia::store
+}  // namespace domelia::fiches

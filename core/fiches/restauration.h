@@ -9,7 +9,7 @@
 
 #include "core/store/store.h"
 
-namespace domelia::store {
+namespace domelia::fiches {
 
 struct ReplaceResult {
   std::size_t tables = 0;
@@ -19,6 +19,6 @@ struct ReplaceResult {
 
 // `content`: module table names with their record lists, and optionally `structure`. Accounts, the
 // journal, tombstones and training results are never touched.
-ReplaceResult replace_module_tables(Store& store, const nlohmann::json& content, const std::string& user);
+ReplaceResult replace_module_tables(store::Store& store, const nlohmann::json& content, const std::string& user);
 
-}  // namespace domelia::store
+}  // namespace domelia::fiches

@@ -10,7 +10,7 @@
 
 #include "core/store/store.h"
 
-namespace domelia::store {
+namespace domelia::fiches {
 
 struct RecordToSave {
   std::string table;
@@ -40,13 +40,13 @@ struct BatchResult {
 };
 
 // A failure of the store itself (disk full, file closed) throws StoreError and leaves nothing written.
-BatchResult save_records(Store& store, const std::vector<RecordToSave>& records, const std::string& user,
+BatchResult save_records(store::Store& store, const std::vector<RecordToSave>& records, const std::string& user,
                          BatchMode mode);
 
 // A failing record of save_records_in; the caller's transaction is to be undone.
-class BatchError : public StoreError {
+class BatchError : public store::StoreError {
  public:
-  explicit BatchError(BatchFailure failure) : StoreError(failure.message), failure_(std::move(failure)) {}
+  explicit BatchError(BatchFailure failure) : store::StoreError(failure.message), failure_(std::move(failure)) {}
   const BatchFailure& failure() const { return failure_; }
 
  private:
@@ -55,7 +55,7 @@ class BatchError : public StoreError {
 
 // All the records inside the caller's transaction (a Sync package import wraps its whole work in one):
 // throws BatchError naming the first record that fails.
-std::vector<nlohmann::json> save_records_in(Database& db, std::chrono::system_clock::time_point now,
+std::vector<nlohmann::json> save_records_in(store::Database& db, std::chrono::system_clock::time_point now,
                                             const std::vector<RecordToSave>& records, const std::string& user);
 
-}  // namespace domelia::store
+}  // namespace domelia::fiches

@@ -1,4 +1,4 @@
-#include "core/store/replace.h"
+#include "core/fiches/restauration.h"
 
 #include "core/catalogue/catalogue.h"
 #include "core/journal/journal.h"
@@ -6,9 +6,10 @@
 #include "core/store/module_rows.h"
 #include "core/store/settings.h"
 
-namespace domelia::store {
+namespace domelia::fiches {
 
 using nlohmann::json;
+using namespace domelia::store;
 
 ReplaceResult replace_module_tables(Store& store, const json& content, const std::string& user) {
   if (!content.is_object()) throw StoreError("Le contenu à restaurer doit être un objet.");
@@ -48,4 +49,4 @@ ReplaceResult replace_module_tables(Store& store, const json& content, const std
   });
 }
 
-}  // namespace domelia::store
+}  // namespace domelia::fiches
