@@ -192,7 +192,7 @@ void apply_batch(store::Database& db, std::chrono::system_clock::time_point now,
     batch.refusals.push_back({i, text_of(m, "utilisateur"), text_of(m, "table") + " " + id, std::get<std::string>(checked)});
   }
   for (const Refusal& r : batch.refusals)
-    journal::append(db, now, r.user.empty() ? "appareil" : r.user, kEcritureRefusee, r.target, r.reason);
+    journal::append(db, now, r.user.empty() ? "appareil" : r.user, wifi::kEcritureRefusee, r.target, r.reason);
   // A write that fails holds back the later writes of the same record (their order matters), not the
   // others: one record the store refuses does not stop every device.
   std::set<std::pair<std::string, std::string>> held;
@@ -233,7 +233,7 @@ json applied(const json& mutations, const Batch& batch) {
 
 void add_device_write_commands(Gate& gate, store::Store& store) {
   // appliquer_ecritures_appareils {mutations} -> {appliquees, refusees, restantes}, for the system actor
-  gate.add(kAppliquerEcrituresAppareils, Requirement::system_only(), [&store](const Call& call) {
+  gate.add(wifi::kAppliquerEcrituresAppareils, Requirement::system_only(), [&store](const Call& call) {
     const json& mutations = call.args.contains("mutations") ? call.args["mutations"] : json();
     if (!mutations.is_array() || mutations.empty())
       return CommandResult::success({{"appliquees", 0}, {"refusees", 0}, {"restantes", json::array()}});
@@ -241,21 +241,6 @@ void add_device_write_commands(Gate& gate, store::Store& store) {
     store.write([&](store::Database& db) { apply_batch(db, store.now(), mutations, call.actor->identifiant, batch); });
     return CommandResult::success(applied(mutations, batch));
   });
-}
-
-EcrituresAppliquees appliquer_ecritures_appareils(const Gate& gate, const json& mutations) {
-  EcrituresAppliquees result;
-  if (!mutations.is_array() || mutations.empty()) return result;
-  auto done = gate.run_system(kAppliquerEcrituresAppareils, {{"mutations", mutations}});
-  if (!done) {
-    // Nothing was committed: every entry is kept, the refused ones to be journalled next time.
-    result.restantes = mutations;
-    return result;
-  }
-  result.appliquees = done.value["appliquees"].get<std::size_t>();
-  result.refusees = done.value["refusees"].get<std::size_t>();
-  result.restantes = std::move(done.value["restantes"]);
-  return result;
 }
 
 }  // namespace domelia::commandes

@@ -20,6 +20,8 @@
 #include "core/roles/roles.h"
 #include "core/store/store.h"
 
+#include "core/wifi/porte.h"
+
 namespace domelia::wifi {
 class Controleur;
 }
@@ -61,10 +63,10 @@ extern const char* const kLockedMessage;
 // The refusal of a name that no command answers to, on the bridge as in the core.
 std::string unknown_command(std::string_view name);
 
-class Gate {
+class Gate final : public wifi::PorteSysteme {
  public:
   explicit Gate(store::Store& store);
-  ~Gate();
+  ~Gate() override;
 
   void add(const std::string& name, Requirement requirement, Command command);
   // The commands a session may run (the bridge's), and the system ones, apart.
@@ -77,7 +79,7 @@ class Gate {
   CommandResult run(const std::string& name, const nlohmann::json& args, const std::string& session) const;
   // A system command, as the system actor of catalogue/roles.json: the core's own work (the Wi-Fi
   // pull cycle), whether or not the principal is unlocked. Any other command is refused.
-  CommandResult run_system(const std::string& name, const nlohmann::json& args) const;
+  CommandResult run_system(const std::string& name, const nlohmann::json& args) const override;
   const Actor& system_actor() const { return system_actor_; }
 
   // Who a write made on a Wi-Fi device acts as, checked as the device actor of catalogue/roles.json.

@@ -119,7 +119,7 @@ TEST_F(HostileInputs, RecordsAndTheProfileAreFlatEverywhere) {
   EXPECT_EQ(imported.value["crees"], 0);
   EXPECT_EQ(imported.value["echec"]["message"], "Enregistrement n° 1 non enregistré. " + refusal);
   // A device's write is held back, never applied.
-  auto device = commandes::appliquer_ecritures_appareils(
+  auto device = wifi::appliquer_ecritures_appareils(
       *gate, json::array({{{"type", "upsert"}, {"table", kTable}, {"op_uuid", "op-1"}, {"utilisateur", "Maman"}, {"record", record}}}));
   EXPECT_EQ(device.appliquees, 0u);
   EXPECT_EQ(device.restantes.size(), 1u);

@@ -4,11 +4,11 @@
 #include <set>
 
 #include "core/commandes/arguments.h"
-#include "core/commandes/ecritures_appareils.h"
 #include "core/commandes/gate.h"
 #include "core/journal/journal.h"
 #include "core/store/settings.h"
 #include "core/wifi/controleur.h"
+#include "core/wifi/ecritures.h"
 #include "core/wifi/instantane.h"
 
 namespace domelia::commandes {
@@ -22,7 +22,7 @@ namespace {
 json refus_recents(store::Store& store) {
   json out = json::array();
   for (const auto& e : journal::latest(store, 500)) {
-    if (e.action != kEcritureRefusee) continue;
+    if (e.action != wifi::kEcritureRefusee) continue;
     out.push_back({{"horodatage", e.horodatage}, {"utilisateur", e.utilisateur}, {"cible", e.cible}, {"raison", e.details}});
     if (out.size() == 10) break;
   }

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/commandes/ecritures_appareils.h"
-#include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
 #include "core/roles/roles.h"
+#include "core/wifi/ecritures.h"
 
 namespace domelia::wifi {
 
@@ -52,10 +51,10 @@ std::vector<std::uint64_t> numeros(const json& entrees) {
 
 }  // namespace
 
-Controleur::Controleur(const commandes::Gate& gate) : gate_(gate) {}
+Controleur::Controleur(const PorteSysteme& porte) : porte_(porte) {}
 
 json Controleur::systeme(const char* commande, const json& args) const {
-  auto done = gate_.run_system(commande, args);
+  auto done = porte_.run_system(commande, args);
   if (!done) throw std::runtime_error(done.error);
   return std::move(done.value);
 }
@@ -231,9 +230,9 @@ Controleur::Prise Controleur::prendre() {
     prise.recu = !it->empty();
     for (json& m : *it) lot.push_back(std::move(m));
   }
-  commandes::EcrituresAppliquees applique;
+  EcrituresAppliquees applique;
   try {
-    applique = commandes::appliquer_ecritures_appareils(gate_, lot);
+    applique = appliquer_ecritures_appareils(porte_, lot);
   } catch (const std::exception&) {
     applique.restantes = lot;  // kept whole: nothing of it is lost
   }

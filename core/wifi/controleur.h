@@ -17,13 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/equipe/partage.h"
+#include "core/wifi/porte.h"
 #include "core/wifi/serveur.h"
 #include "core/result/result.h"
 #include "core/catalogue/regles.h"
-
-namespace domelia::commandes {
-class Gate;
-}
 
 namespace domelia::wifi {
 
@@ -48,7 +45,7 @@ inline constexpr const char* kMemoriserPartage = "memoriser_partage";
 
 class Controleur final : public equipe::PartageWifi {
  public:
-  explicit Controleur(const commandes::Gate& gate);
+  explicit Controleur(const PorteSysteme& porte);
   ~Controleur() override;
   Controleur(const Controleur&) = delete;
   Controleur& operator=(const Controleur&) = delete;
@@ -101,7 +98,7 @@ class Controleur final : public equipe::PartageWifi {
   // Keeps in the store whether sharing is on, and on the port `statut` names.
   void memoriser(bool actif, const nlohmann::json& statut);
 
-  const commandes::Gate& gate_;
+  const PorteSysteme& porte_;
   ServeurWifi* serveur_ = nullptr;
   std::atomic<bool> partage_{false};  // started by this controller and not stopped since
   std::atomic<bool> garde_{false};    // a cycle is running
