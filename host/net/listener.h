@@ -13,12 +13,12 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include "host/net/http.h"
 #include "host/platform/sockets.h"
 #include "core/catalogue/regles.h"
+#include "core/result/result.h"
 
 namespace domelia::net {
 
@@ -72,8 +72,8 @@ struct ReadPace {
 
 class Listener {
  public:
-  // Binds and configures the listening socket; an error text on failure.
-  static std::variant<std::unique_ptr<Listener>, std::string> open(const ListenOptions& options);
+  // Binds and configures the listening socket.
+  static Result<std::unique_ptr<Listener>> open(const ListenOptions& options);
   ~Listener();
 
   std::uint16_t port() const { return port_; }

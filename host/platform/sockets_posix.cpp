@@ -38,44 +38,33 @@ void Socket::close() {
   }
 }
 
-std::optional<Socket> Socket::listen_tcp(const std::string& address, std::uint16_t port, std::string& error) {
+Result<Socket> Socket::listen_tcp(const std::string& address, std::uint16_t port) {
   sockaddr_in addr{};
-  if (!fill_address(address, port, addr)) {
-    error = "adresse invalide " + address;
-    return std::nullopt;
-  }
+  if (!fill_address(address, port, addr)) return Result<Socket>::failure("adresse invalide " + address);
   Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!s.valid()) {
-    error = last_error();
-    return std::nullopt;
-  }
+  if (!s.valid()) return Result<Socket>::failure(last_error());
   // On Linux this only lets a restart reuse a port in TIME_WAIT; it never shares a port in use.
   int one = 1;
   ::setsockopt(s.fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   if (::bind(s.fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s.fd_, 128) != 0) {
-    error = last_error();
-    return std::nullopt;
+    return Result<Socket>::failure(last_error());
   }
-  return s;
+  return Result<Socket>::success(std::move(s));
 }
 
-std::optional<std::uint16_t> Socket::local_port(std::string& error) const {
+Result<std::uint16_t> Socket::local_port() const {
   sockaddr_in addr{};
   socklen_t len = sizeof addr;
   if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    error = last_error();
-    return std::nullopt;
+    return Result<std::uint16_t>::failure(last_error());
   }
-  return ntohs(addr.sin_port);
+  return Result<std::uint16_t>::success(ntohs(addr.sin_port));
 }
 
-bool Socket::set_nonblocking(std::string& error) {
+Status Socket::set_nonblocking() {
   int flags = ::fcntl(fd_, F_GETFL, 0);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) {
-    error = last_error();
-    return false;
-  }
-  return true;
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return Status::failure(last_error());
+  return Status::success();
 }
 
 Socket::AcceptStatus Socket::accept(Socket& out) const {

@@ -51,43 +51,32 @@ void Socket::close() {
   }
 }
 
-std::optional<Socket> Socket::listen_tcp(const std::string& address, std::uint16_t port, std::string& error) {
+Result<Socket> Socket::listen_tcp(const std::string& address, std::uint16_t port) {
   sockaddr_in addr{};
-  if (!fill_address(address, port, addr)) {
-    error = "adresse invalide " + address;
-    return std::nullopt;
-  }
+  if (!fill_address(address, port, addr)) return Result<Socket>::failure("adresse invalide " + address);
   Socket s = open_socket(SOCK_STREAM, IPPROTO_TCP);
-  if (!s.valid()) {
-    error = last_error();
-    return std::nullopt;
-  }
+  if (!s.valid()) return Result<Socket>::failure(last_error());
   // Windows' SO_REUSEADDR would let another program take a port in use: the exclusive flag forbids it.
   BOOL one = TRUE;
   ::setsockopt(raw(s.fd_), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
   if (::bind(raw(s.fd_), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(raw(s.fd_), 128) != 0) {
-    error = last_error();
-    return std::nullopt;
+    return Result<Socket>::failure(last_error());
   }
-  return s;
+  return Result<Socket>::success(std::move(s));
 }
 
-std::optional<std::uint16_t> Socket::local_port(std::string& error) const {
+Result<std::uint16_t> Socket::local_port() const {
   sockaddr_in addr{};
   int len = sizeof addr;
   if (::getsockname(raw(fd_), reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    error = last_error();
-    return std::nullopt;
+    return Result<std::uint16_t>::failure(last_error());
   }
-  return ntohs(addr.sin_port);
+  return Result<std::uint16_t>::success(ntohs(addr.sin_port));
 }
 
-bool Socket::set_nonblocking(std::string& error) {
-  if (!set_blocking(raw(fd_), false)) {
-    error = last_error();
-    return false;
-  }
-  return true;
+Status Socket::set_nonblocking() {
+  if (!set_blocking(raw(fd_), false)) return Status::failure(last_error());
+  return Status::success();
 }
 
 Socket::AcceptStatus Socket::accept(Socket& out) const {

@@ -19,6 +19,7 @@
 #include "host/wifi/throttle.h"
 #include "host/wifi/write_queue.h"
 #include "core/catalogue/regles.h"
+#include "core/result/result.h"
 
 namespace domelia::wifi {
 
@@ -29,12 +30,8 @@ inline constexpr std::size_t kAppliedOperationsKept = 1000;
 inline constexpr std::uint64_t kChallengeLifetimeMs = 60000;
 inline constexpr std::size_t kChallengesKept = 256;
 
-struct SessionCheck {
-  bool ok = false;
-  std::string error;        // French sentence, answered with 401
-  Json account;             // copy of the account as it now stands in `comptes`
-  std::size_t session = 0;  // index in `sessions`
-};
+// A live session: a copy of its account as it now stands in `comptes`. A refusal is answered with 401.
+using SessionCheck = Result<Json>;
 
 class WifiRuntime {
  public:

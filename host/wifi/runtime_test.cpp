@@ -217,9 +217,9 @@ TEST_F(WifiRuntimeRules, SessionChecksFailInOrderWithTheirMessages) {
   const std::string token = fresh();
   now += 4 * kMinute;
   SessionCheck ok = rt->check_session(token);
-  ASSERT_TRUE(ok.ok);
-  EXPECT_EQ(ok.account["identifiant"], "awa");
-  EXPECT_EQ(rt->sessions[ok.session]["derniere_activite_ms"], now);
+  ASSERT_TRUE(ok.ok) << ok.error;
+  EXPECT_EQ(ok.value["identifiant"], "awa");
+  EXPECT_EQ(rt->sessions.back()["derniere_activite_ms"], now);  // the session `fresh` just opened
 }
 
 TEST_F(WifiRuntimeRules, StatusListsOnlyVisibleSessionsAndNeverTheToken) {
