@@ -128,8 +128,10 @@ void LocalServer::stop() {
   listener_->request_stop();
   listener_->wait_stopped();
   // Let the requests already accepted finish (a save that started is answered), within a bound.
-  for (int i = 0; i < 120 && listener_->active_connections() > 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (auto waited = std::chrono::milliseconds(0);
+       waited < net::limits::kLocalStopGrace && listener_->active_connections() > 0;
+       waited += net::limits::kLocalStopCheck) {
+    std::this_thread::sleep_for(net::limits::kLocalStopCheck);
   }
 }
 

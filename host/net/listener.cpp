@@ -75,12 +75,12 @@ void Listener::accept_loop(std::shared_ptr<State> state, platform::Socket socket
     platform::Socket client;
     switch (socket.accept(client)) {
       case platform::Socket::AcceptStatus::none_pending:
-        // The 30 ms pause, cut short as soon as a connection arrives: the window's every command
-        // goes through here and must not wait for the end of a pause.
-        socket.wait_readable(30ms);
+        // The pause is cut short as soon as a connection arrives: the window's every command goes
+        // through here and must not wait for the end of a pause.
+        socket.wait_readable(limits::kAcceptPause);
         continue;
       case platform::Socket::AcceptStatus::failed:
-        std::this_thread::sleep_for(60ms);
+        std::this_thread::sleep_for(limits::kAcceptRetryPause);
         continue;
       case platform::Socket::AcceptStatus::accepted:
         break;

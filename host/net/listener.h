@@ -17,21 +17,18 @@
 
 #include "host/net/http.h"
 #include "host/platform/sockets.h"
-#include "core/catalogue/regles.h"
 #include "core/result/result.h"
 
 namespace domelia::net {
 
-inline constexpr std::uint16_t kWifiDefaultPort = regles::wifi::port;
-inline constexpr int kPortTries = 10;
 inline constexpr std::size_t kMaxConnections = limits::kMaxConnections;
 
 struct ListenOptions {
   std::string address = "0.0.0.0";
   // First port tried; 0 means `default_port` when `tries` > 0, else a port chosen by the system.
   std::uint16_t requested_port = 0;
-  std::uint16_t default_port = kWifiDefaultPort;
-  int tries = kPortTries;               // ports tried from the first one upwards
+  std::uint16_t default_port = limits::kWifiDefaultPort;
+  int tries = limits::kPortTries;        // ports tried from the first one upwards
   bool system_fallback = true;          // bind port 0 when every try failed
   std::string bind_error_prefix = "Impossible d'ouvrir le port Wi-Fi local : ";
   std::size_t max_connections = kMaxConnections;

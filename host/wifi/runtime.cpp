@@ -334,7 +334,7 @@ void WifiRuntime::remember_applied(const std::string& op_uuid) {
 std::string WifiRuntime::new_challenge() {
   const std::string challenge = security::random_hex(32);
   const std::uint64_t t = now();
-  while (!challenges_.empty() && (challenges_.size() >= kChallengesKept || challenges_.front().second <= t))
+  while (!challenges_.empty() && (challenges_.size() >= net::limits::kChallengesKept || challenges_.front().second <= t))
     challenges_.pop_front();
   challenges_.emplace_back(token_digest(challenge), t + kChallengeLifetimeMs);
   return challenge;

@@ -26,9 +26,9 @@ namespace domelia::wifi {
 inline constexpr std::uint64_t kSessionLifetimeMs = 86400000;
 inline constexpr std::uint64_t kSessionIdleMs = regles::wifi::inactivite_appareil_ms;
 inline constexpr std::size_t kAppliedOperationsKept = 1000;
-// Challenge login: a challenge is good for one login attempt within a minute; the latest ones are kept.
+// Challenge login: a challenge is good for one login attempt within a minute; the latest ones are
+// kept (net::limits::kChallengesKept).
 inline constexpr std::uint64_t kChallengeLifetimeMs = 60000;
-inline constexpr std::size_t kChallengesKept = 256;
 
 // A live session: a copy of its account as it now stands in `comptes`. A refusal is answered with 401.
 using SessionCheck = Result<Json>;

@@ -307,7 +307,7 @@ TEST_F(WifiRuntimeRules, ChallengesAreGoodOnceAndForAMinute) {
   EXPECT_FALSE(rt->take_challenge(b)) << "a minute old";
   // A flood of challenges keeps only the latest ones.
   const std::string oldest = rt->new_challenge();
-  for (std::size_t i = 0; i < kChallengesKept; ++i) rt->new_challenge();
+  for (std::size_t i = 0; i < net::limits::kChallengesKept; ++i) rt->new_challenge();
   EXPECT_FALSE(rt->take_challenge(oldest));
 }
 
