@@ -6,6 +6,7 @@
 #include "core/security/random.h"
 #include "core/security/sha256.h"
 #include "core/security/token.h"
+#include "core/store/instant.h"
 #include "host/wifi/instants.h"
 #include "host/wifi/session_token.h"
 #include "host/wifi/state_file.h"
@@ -18,7 +19,7 @@ WifiRuntime::WifiRuntime(std::optional<std::filesystem::path> app_data, Clock cl
     : run_tag_(security::random_hex(6)), app_data_(std::move(app_data)), clock_(clock ? std::move(clock) : Clock(system_now_ms)) {}
 
 std::uint64_t WifiRuntime::now() const { return clock_(); }
-std::string WifiRuntime::timestamp() const { return timestamp_text(now()); }
+std::string WifiRuntime::timestamp() const { return store::format_instant(static_cast<std::int64_t>(now())); }
 
 namespace {
 void cut_to_newest(std::deque<std::string>& list) {

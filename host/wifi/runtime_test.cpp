@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "core/security/token.h"
-#include "host/wifi/instants.h"
 #include "host/wifi/protocol.h"
 #include "host/wifi/session_token.h"
 #include "host/wifi/state_file.h"
@@ -322,12 +321,6 @@ TEST_F(WifiRuntimeRules, AppliedOperationListKeepsTheNewestThousand) {
   EXPECT_EQ(rt->applied_op_uuids.size(), kAppliedOperationsKept);
   EXPECT_FALSE(rt->is_applied("op-4"));
   EXPECT_TRUE(rt->is_applied("op-5"));
-}
-
-TEST(WifiTexts, Timestamp) {
-  EXPECT_EQ(timestamp_text(0), "1970-01-01T00:00:00.000Z");
-  EXPECT_EQ(timestamp_text(951782400123), "2000-02-29T00:00:00.123Z");
-  EXPECT_EQ(timestamp_text(4102444799999), "2099-12-31T23:59:59.999Z");
 }
 
 }  // namespace
