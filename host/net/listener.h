@@ -28,7 +28,7 @@ struct ListenOptions {
   // First port tried; 0 means `default_port` when `tries` > 0, else a port chosen by the system.
   std::uint16_t requested_port = 0;
   std::uint16_t default_port = limits::kWifiDefaultPort;
-  int tries = limits::kPortTries;        // ports tried from the first one upwards
+  int tries = limits::kPortTries;       // ports tried from the first one upwards
   bool system_fallback = true;          // bind port 0 when every try failed
   std::string bind_error_prefix = "Impossible d'ouvrir le port Wi-Fi local : ";
   std::size_t max_connections = kMaxConnections;

@@ -23,27 +23,27 @@ Status write_regular_file(const fs::path& file, std::string_view data) {
     return Status::failure(errno_text(errno));
   }
   struct stat st {};
-  Status written;
+  Status saved;
   if (::fstat(fd, &st) != 0) {
-    written = Status::failure(errno_text(errno));
+    saved = Status::failure(errno_text(errno));
   } else if (!S_ISREG(st.st_mode)) {
-    written = Status::failure("ce n'est pas un fichier ordinaire");
+    saved = Status::failure("ce n'est pas un fichier ordinaire");
   } else if (::ftruncate(fd, 0) != 0) {
-    written = Status::failure(errno_text(errno));
+    saved = Status::failure(errno_text(errno));
   } else {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     while (!data.empty()) {
       ssize_t n = ::write(fd, data.data(), data.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        written = Status::failure(errno_text(errno));
+        saved = Status::failure(errno_text(errno));
         break;
       }
       data.remove_prefix(static_cast<std::size_t>(n));
     }
   }
-  if (::close(fd) != 0 && written.ok) written = Status::failure(errno_text(errno));
-  return written;
+  if (::close(fd) != 0 && saved.ok) saved = Status::failure(errno_text(errno));
+  return saved;
 }
 
 }  // namespace domelia::platform

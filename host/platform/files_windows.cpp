@@ -21,26 +21,26 @@ Status write_regular_file(const fs::path& file, std::string_view data) {
     if (code == ERROR_ACCESS_DENIED && kind_at(file) == FileKind::folder) return Status::failure(not_regular);
     return Status::failure(system_error_text(static_cast<int>(code)));
   }
-  Status written;
+  Status saved;
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-    written = Status::failure(not_regular);
+    saved = Status::failure(not_regular);
   } else if (!SetEndOfFile(handle)) {
-    written = Status::failure(system_error_text(static_cast<int>(GetLastError())));
+    saved = Status::failure(system_error_text(static_cast<int>(GetLastError())));
   } else {
     while (!data.empty()) {
       DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
       DWORD written = 0;
       if (!WriteFile(handle, data.data(), chunk, &written, nullptr) || written == 0) {
-        written = Status::failure(system_error_text(static_cast<int>(GetLastError())));
+        saved = Status::failure(system_error_text(static_cast<int>(GetLastError())));
         break;
       }
       data.remove_prefix(written);
     }
   }
-  if (!CloseHandle(handle) && !error) written = Status::failure(system_error_text(static_cast<int>(GetLastError())));
-  return written;
+  if (!CloseHandle(handle) && saved.ok) saved = Status::failure(system_error_text(static_cast<int>(GetLastError())));
+  return saved;
 }
 
 }  // namespace domelia::platform
