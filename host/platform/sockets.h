@@ -1,6 +1,6 @@
 #pragma once
 // Thin wrapper over the system's TCP/UDP sockets: the only place that includes socket headers
-// (sockets_posix.cpp, sockets_windows.cpp with Winsock).
+// (sockets.cpp for what every system does alike, sockets_posix.cpp, sockets_windows.cpp with Winsock).
 #include <chrono>
 #include <cstdint>
 #include <optional>
