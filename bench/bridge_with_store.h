@@ -48,7 +48,7 @@ struct BridgeWithStore {
     gate = commandes::core_gate(*store);
     commands.set_core(gate.get());
     auto started = bridge::LocalServer::start(assets::AssetStore::embedded(), commands, std::string(64, 'c'), 0);
-    server = std::move(std::get<0>(started));
+    server = std::move(started.value);
     auto opened = answer("creer_proprietaire",
                          {{"identifiant", kOwner}, {"pin", kPin}, {"structure", {{"nomOrganisme", "Banc"}}}});
     session = opened.value("resultat", nlohmann::json::object()).value("session", "");

@@ -20,7 +20,7 @@ struct Bridge {
       return bridge::CommandResult::success({{"actif", false}, {"port", 47820}, {"revision", 1}});
     });
     auto started = bridge::LocalServer::start(assets::AssetStore::embedded(), commands, std::string(64, 'c'), 0);
-    server = std::move(std::get<0>(started));
+    server = std::move(started.value);
     request = testkit::post_json("/api/hote/etat", "{}", server->port(), server->token());
   }
 };

@@ -55,11 +55,11 @@ int main(int argc, char** argv) {
   }
   Json published{{"comptes", comptes}, {"tables", {{"provisions_stocks", Json::array()}}}};
   auto started = server.start(0, published.dump());
-  if (auto* error = std::get_if<std::string>(&started)) {
-    std::fprintf(stderr, "%s\n", error->c_str());
+  if (!started) {
+    std::fprintf(stderr, "%s\n", started.error.c_str());
     return 1;
   }
-  const std::uint16_t port = std::get<Json>(started)["port"];
+  const std::uint16_t port = started.value["port"];
 
   std::mutex mutex;
   std::vector<double> latencies_ms;

@@ -97,22 +97,22 @@ void save_port(const std::filesystem::path& file, std::uint16_t port) {
 int main(int argc, char** argv) {
   // First, so that a Windows program started from a terminal writes there and takes its Ctrl-C.
   domelia::platform::catch_stop_signals();
-  std::string error;
-  auto options = domelia::parse_options(domelia::platform::program_arguments(argc, argv), error);
-  if (!options) {
-    std::cerr << error << "\n" << domelia::kUsage;
+  auto parsed = domelia::parse_options(domelia::platform::program_arguments(argc, argv));
+  if (!parsed) {
+    std::cerr << parsed.error << "\n" << domelia::kUsage;
     return 2;
   }
-  if (options->help) {
+  const domelia::Options& options = parsed.value;
+  if (options.help) {
     std::cout << domelia::kUsage;
     return 0;
   }
 
   AppContext context;
-  context.options = *options;
+  context.options = options;
   auto env = domelia::platform::system_env();
-  context.data_folder = options->data_folder.empty() ? domelia::platform::default_data_folder(env)
-                                                     : domelia::platform::path_from_utf8(options->data_folder);
+  context.data_folder = options.data_folder.empty() ? domelia::platform::default_data_folder(env)
+                                                    : domelia::platform::path_from_utf8(options.data_folder);
   std::error_code ec;
   std::filesystem::create_directories(context.data_folder, ec);
   if (ec) {
@@ -131,33 +131,31 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const bool browser = options->browser_mode || !domelia::window::available() || !domelia::window::display_present();
+  const bool browser = options.browser_mode || !domelia::window::available() || !domelia::window::display_present();
 
   // The interface keeps its preferences and drafts in the web engine's storage, which belongs to
   // the page's origin, port included: reuse the port of the last run when it is free.
   const auto port_file = context.data_folder / "port_local";
-  std::uint16_t port = options->local_port;
+  std::uint16_t port = options.local_port;
   if (port == 0) port = read_saved_port(port_file);
   auto started = domelia::bridge::LocalServer::start(domelia::assets::AssetStore::embedded(), *context.commands,
                                                      context.token, port);
-  if (std::holds_alternative<std::string>(started) && options->local_port == 0 && port != 0) {
+  if (!started && options.local_port == 0 && port != 0) {
     started = domelia::bridge::LocalServer::start(domelia::assets::AssetStore::embedded(), *context.commands,
                                                   context.token, 0);
   }
-  if (auto* server = std::get_if<0>(&started); server && options->local_port == 0) {
-    save_port(port_file, (*server)->port());
-  }
-  if (auto* failure = std::get_if<std::string>(&started)) {
-    std::cerr << "Erreur au démarrage de l'application TAVRIM: " << *failure << "\n";
+  if (!started) {
+    std::cerr << "Erreur au démarrage de l'application TAVRIM: " << started.error << "\n";
     return 1;
   }
-  auto& server = std::get<0>(started);
+  auto& server = started.value;
+  if (options.local_port == 0) save_port(port_file, server->port());
 
   if (browser) {
     std::cout << "Ouvrez " << server->url() << std::endl;
     // Without a window of its own, the program hands the page to the default browser where the
     // platform has one to offer (Windows without Edge); asked-for browser mode only prints.
-    if (!options->browser_mode) domelia::window::open_in_browser(server->url());
+    if (!options.browser_mode) domelia::window::open_in_browser(server->url());
     domelia::platform::wait_for_stop_signal();
     stop_cleanly(context, *server, 0);
   }
@@ -171,8 +169,8 @@ int main(int argc, char** argv) {
   config.title = domelia::identite::application().nom;
   config.url = server->url();
   config.data_directory = domelia::platform::utf8_of(context.data_folder);
-  if (auto failure = domelia::window::run(config)) {
-    std::cerr << "Erreur au démarrage de l'application TAVRIM: " << *failure << "\n";
+  if (auto shown = domelia::window::run(config); !shown) {
+    std::cerr << "Erreur au démarrage de l'application TAVRIM: " << shown.error << "\n";
     stop_cleanly(context, *server, 1);
   }
   // Closing the window ends the process.

@@ -1,5 +1,7 @@
 #include "host/options.h"
 
+#include <optional>
+
 namespace domelia {
 
 const char* const kUsage =
@@ -8,8 +10,9 @@ const char* const kUsage =
     "  --donnees DOSSIER  dossier des données (base SQLite)\n"
     "  --port-local N     port fixe du serveur local 127.0.0.1\n";
 
-std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+Result<Options> parse_options(const std::vector<std::string>& args) {
   Options o;
+  std::string error;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const std::string& name) -> std::optional<std::string> {
@@ -25,26 +28,24 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.help = true;
     } else if (a == "--donnees") {
       auto v = value(a);
-      if (!v) return std::nullopt;
+      if (!v) return Result<Options>::failure(error);
       o.data_folder = *v;
     } else if (a == "--port-local") {
       auto v = value(a);
-      if (!v) return std::nullopt;
+      if (!v) return Result<Options>::failure(error);
       unsigned long n = 0;
       bool digits = !v->empty() && v->size() <= 5;
       for (char c : *v) digits = digits && c >= '0' && c <= '9';
       if (digits) n = std::stoul(*v);
       if (!digits || n < 1 || n > 65535) {
-        error = "Port local invalide : " + *v + " (attendu : un nombre de 1 à 65535).";
-        return std::nullopt;
+        return Result<Options>::failure("Port local invalide : " + *v + " (attendu : un nombre de 1 à 65535).");
       }
       o.local_port = static_cast<std::uint16_t>(n);
     } else {
-      error = "Option inconnue : " + a + ".";
-      return std::nullopt;
+      return Result<Options>::failure("Option inconnue : " + a + ".");
     }
   }
-  return o;
+  return Result<Options>::success(o);
 }
 
 }  // namespace domelia

@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/result/result.h"
 
 namespace domelia {
 
@@ -13,8 +14,8 @@ struct Options {
   bool help = false;             // --aide
 };
 
-// nullopt with `error` set when the command line is wrong.
-std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+// The options, or what is wrong with the command line.
+Result<Options> parse_options(const std::vector<std::string>& args);
 extern const char* const kUsage;
 
 }  // namespace domelia

@@ -86,8 +86,8 @@ CommandResult save_local_file(const nlohmann::json& args, const FileCommandConte
   }
 
   fs::path path = directory / file;
-  if (auto error = platform::write_regular_file(path, *content)) {
-    return CommandResult::failure("Écriture fichier impossible : " + *error + ".");
+  if (auto written = platform::write_regular_file(path, *content); !written) {
+    return CommandResult::failure("Écriture fichier impossible : " + written.error + ".");
   }
   if (open_after) platform::open_with_desktop(platform::utf8_of(path));  // a failure to open stays silent
   return CommandResult::success(platform::utf8_of(path));
@@ -99,8 +99,8 @@ CommandResult open_external_url(const nlohmann::json& args) {
   auto url = text_argument(args, "url", false, error);
   if (!url) return CommandResult::failure(error);
   if (!is_whatsapp_link(*url)) return CommandResult::failure(kExternalLinkRefused);
-  if (auto failure = platform::open_with_desktop(*url)) {
-    return CommandResult::failure("Ouverture externe impossible : " + *failure);
+  if (auto opened = platform::open_with_desktop(*url); !opened) {
+    return CommandResult::failure("Ouverture externe impossible : " + opened.error);
   }
   return CommandResult::success();
 }

@@ -96,10 +96,9 @@ net::Response LocalRouter::serve_asset(const net::Request& request) const {
   return r;
 }
 
-std::variant<std::unique_ptr<LocalServer>, std::string> LocalServer::start(const assets::AssetStore& assets,
-                                                                           const CommandRegistry& commands,
-                                                                           std::string token,
-                                                                           std::uint16_t port) {
+Result<std::unique_ptr<LocalServer>> LocalServer::start(const assets::AssetStore& assets,
+                                                        const CommandRegistry& commands, std::string token,
+                                                        std::uint16_t port) {
   net::ListenOptions options;
   options.address = "127.0.0.1";
   options.requested_port = port;
@@ -114,23 +113,25 @@ std::variant<std::unique_ptr<LocalServer>, std::string> LocalServer::start(const
   options.cut_long_bodies = false;  // a document cut short must not be saved: 413
   options.keep_alive_idle = net::limits::kLocalKeepAliveIdle;
   auto opened = net::Listener::open(options);
-  if (auto* error = std::get_if<std::string>(&opened)) return *error;
+  if (!opened) return Result<std::unique_ptr<LocalServer>>::from_failure(opened);
 
   std::unique_ptr<LocalServer> server(new LocalServer());
-  server->listener_ = std::move(std::get<0>(opened));
+  server->listener_ = std::move(opened.value);
   server->token_ = std::move(token);
   server->router_ = std::make_shared<LocalRouter>(assets, commands, server->token_, server->listener_->port());
   server->listener_->start([router = server->router_](const net::Request& r) { return router->route(r); },
                            [router = server->router_](const net::Request& r) { return router->check_head(r); });
-  return server;
+  return Result<std::unique_ptr<LocalServer>>::success(std::move(server));
 }
 
 void LocalServer::stop() {
   listener_->request_stop();
   listener_->wait_stopped();
   // Let the requests already accepted finish (a save that started is answered), within a bound.
-  for (int i = 0; i < 120 && listener_->active_connections() > 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (auto waited = std::chrono::milliseconds(0);
+       waited < net::limits::kLocalStopGrace && listener_->active_connections() > 0;
+       waited += net::limits::kLocalStopCheck) {
+    std::this_thread::sleep_for(net::limits::kLocalStopCheck);
   }
 }
 

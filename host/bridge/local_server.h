@@ -8,6 +8,7 @@
 #include "host/assets/asset_store.h"
 #include "host/bridge/commands.h"
 #include "host/net/listener.h"
+#include "core/result/result.h"
 
 namespace domelia::bridge {
 
@@ -46,9 +47,8 @@ class LocalRouter {
 class LocalServer {
  public:
   // 127.0.0.1 only; port 0 lets the system choose.
-  static std::variant<std::unique_ptr<LocalServer>, std::string> start(const assets::AssetStore& assets,
-                                                                       const CommandRegistry& commands,
-                                                                       std::string token, std::uint16_t port);
+  static Result<std::unique_ptr<LocalServer>> start(const assets::AssetStore& assets, const CommandRegistry& commands,
+                                                    std::string token, std::uint16_t port);
   std::uint16_t port() const { return listener_->port(); }
   const std::string& token() const { return token_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/#jeton=" + token_; }

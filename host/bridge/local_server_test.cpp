@@ -50,7 +50,7 @@ class LocalServerTest : public ::testing::Test {
       throw std::runtime_error("boom");
     });
     auto started = bridge::LocalServer::start(*store, commands, token, 0);
-    server = std::move(std::get<0>(started));
+    server = std::move(started.value);
   }
   std::string get(const std::string& path, const std::string& method = "GET") {
     return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server->port()) + "\r\n\r\n";
@@ -197,7 +197,7 @@ TEST(LocalBridge, HandsTheSessionToTheCoreAndSaysWhenItIsLocked) {
   commands.set_core(gate.get());
   const std::string token(64, 'c');
   auto started = bridge::LocalServer::start(assets::AssetStore::embedded(), commands, token, 0);
-  auto& server = std::get<0>(started);
+  auto& server = started.value;
   const auto port = server->port();
   auto call = [&](const std::string& name, const nlohmann::json& args, const std::string& session) {
     auto a = http_exchange(port, post_json("/api/local/" + name, args.dump(), port, token, "", session));

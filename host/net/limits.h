@@ -7,9 +7,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/catalogue/regles.h"
+
 namespace domelia::net::limits {
 
 using namespace std::chrono_literals;
+
+// ---- Ports ----
+// The Wi-Fi server's first port, from the household rules; when it is taken, the next ones are tried
+// up to this many in all, then a port chosen by the system.
+inline constexpr std::uint16_t kWifiDefaultPort = regles::wifi::port;
+inline constexpr int kPortTries = 10;
 
 // ---- Connections ----
 // Live connections in all; beyond, a new one is closed at once.
@@ -31,6 +39,14 @@ inline constexpr std::chrono::milliseconds kIoTimeout = 5000ms;
 inline constexpr std::chrono::milliseconds kLocalKeepAliveIdle = 5000ms;
 // How often an idle kept connection looks whether the server is stopping.
 inline constexpr std::chrono::milliseconds kIdleStopCheck = 50ms;
+// The accept loop's pause when no connection is pending (cut short as soon as one arrives), and
+// after a failed accept.
+inline constexpr std::chrono::milliseconds kAcceptPause = 30ms;
+inline constexpr std::chrono::milliseconds kAcceptRetryPause = 60ms;
+// A stopping bridge lets the requests already accepted finish (a save that started is answered)
+// for at most this long, looking this often.
+inline constexpr std::chrono::milliseconds kLocalStopGrace = 6000ms;
+inline constexpr std::chrono::milliseconds kLocalStopCheck = 50ms;
 // The whole head (request line and headers) must arrive within this time, however it trickles.
 inline constexpr std::chrono::milliseconds kHeadDeadline = 3000ms;
 // A body must arrive within this grace plus its length at the minimum rate below.
@@ -57,6 +73,8 @@ inline constexpr std::size_t kRecordBytes = 32 * 1024;
 // Longest table name and operation identifier a device may send.
 inline constexpr std::size_t kTableNameLength = 64;
 inline constexpr std::size_t kOperationIdLength = 64;
+// A device's label at join or login is cut to this many characters.
+inline constexpr std::size_t kDeviceLabelLength = 80;
 // Bridge: the largest body, only for the commands listed below; every other command carries a
 // few fields.
 inline constexpr std::size_t kLocalBodyLimit = 256u * 1024u * 1024u;
@@ -78,7 +96,13 @@ inline constexpr std::size_t kParallelBodies = 4;
 inline constexpr std::chrono::milliseconds kBodyTurnWait = 5000ms;
 
 // ---- Brakes (Wi-Fi) ----
-// Login: per identifiant and address, see wifi/throttle.h. Per account, from every address.
+// Login failures per identifiant and address before a block; a block lasts the first time, then
+// doubles at each failure up to the longest. The table of counted keys stays this small.
+inline constexpr unsigned kFailuresBeforeBlock = 5;
+inline constexpr std::uint64_t kFirstBlockMs = 60000;
+inline constexpr std::uint64_t kLongestBlockMs = 15 * 60000;
+inline constexpr std::size_t kThrottleEntries = 4096;
+// Per account, from every address.
 inline constexpr unsigned kAccountFailuresBeforeBlock = 20;
 // All logins together: at most this many attempts per minute.
 inline constexpr unsigned kLoginsPerMinute = 120;
@@ -88,5 +112,7 @@ inline constexpr unsigned kLoginsPerMinute = 120;
 inline constexpr unsigned kJoinFailuresPerAddress = 5;
 inline constexpr unsigned kJoinFailuresPerMinute = 30;
 inline constexpr unsigned kJoinFreshFailuresPerMinute = 10;
+// Challenge logins: the latest challenges handed out are kept, older ones forgotten.
+inline constexpr std::size_t kChallengesKept = 256;
 
 }  // namespace domelia::net::limits

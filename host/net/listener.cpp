@@ -15,29 +15,31 @@ constexpr int kIdle = 1;     // waiting for the next request
 constexpr int kEvicted = 2;  // chosen to make room: closes at its next look
 }  // namespace
 
-std::variant<std::unique_ptr<Listener>, std::string> Listener::open(const ListenOptions& o) {
-  std::optional<platform::Socket> socket;
-  std::string error;
+Result<std::unique_ptr<Listener>> Listener::open(const ListenOptions& o) {
+  using Opened = Result<std::unique_ptr<Listener>>;
+  auto socket = Result<platform::Socket>::failure("");
   if (o.tries > 0) {
     unsigned first = o.requested_port == 0 ? o.default_port : o.requested_port;
     unsigned end = first + static_cast<unsigned>(o.tries);
     if (end > 65535) end = 65535;
     for (unsigned p = first; p < end && !socket; ++p) {
-      socket = platform::Socket::listen_tcp(o.address, static_cast<std::uint16_t>(p), error);
+      socket = platform::Socket::listen_tcp(o.address, static_cast<std::uint16_t>(p));
     }
-    if (!socket && o.system_fallback) socket = platform::Socket::listen_tcp(o.address, 0, error);
+    if (!socket && o.system_fallback) socket = platform::Socket::listen_tcp(o.address, 0);
   } else {
-    socket = platform::Socket::listen_tcp(o.address, o.requested_port, error);
+    socket = platform::Socket::listen_tcp(o.address, o.requested_port);
   }
-  if (!socket) return o.bind_error_prefix + error;
+  if (!socket) return Opened::failure(o.bind_error_prefix + socket.error);
 
-  auto port = socket->local_port(error);
-  if (!port) return "Adresse locale indisponible : " + error;
-  if (!socket->set_nonblocking(error)) return "Configuration socket impossible : " + error;
+  auto port = socket.value.local_port();
+  if (!port) return Opened::failure("Adresse locale indisponible : " + port.error);
+  if (auto nonblocking = socket.value.set_nonblocking(); !nonblocking) {
+    return Opened::failure("Configuration socket impossible : " + nonblocking.error);
+  }
 
   std::unique_ptr<Listener> l(new Listener());
-  l->socket_ = std::move(*socket);
-  l->port_ = *port;
+  l->socket_ = std::move(socket.value);
+  l->port_ = port.value;
   l->state_->max_connections = o.max_connections;
   l->state_->max_per_address = o.max_per_address;
   l->state_->pace.io_timeout = std::chrono::milliseconds(o.io_timeout_ms);
@@ -46,7 +48,7 @@ std::variant<std::unique_ptr<Listener>, std::string> Listener::open(const Listen
   l->state_->body_limit = o.body_limit;
   l->state_->cut_long_bodies = o.cut_long_bodies;
   l->state_->keep_alive_idle = o.keep_alive_idle;
-  return l;
+  return Opened::success(std::move(l));
 }
 
 Listener::~Listener() {
@@ -73,12 +75,12 @@ void Listener::accept_loop(std::shared_ptr<State> state, platform::Socket socket
     platform::Socket client;
     switch (socket.accept(client)) {
       case platform::Socket::AcceptStatus::none_pending:
-        // The 30 ms pause, cut short as soon as a connection arrives: the window's every command
-        // goes through here and must not wait for the end of a pause.
-        socket.wait_readable(30ms);
+        // The pause is cut short as soon as a connection arrives: the window's every command goes
+        // through here and must not wait for the end of a pause.
+        socket.wait_readable(limits::kAcceptPause);
         continue;
       case platform::Socket::AcceptStatus::failed:
-        std::this_thread::sleep_for(60ms);
+        std::this_thread::sleep_for(limits::kAcceptRetryPause);
         continue;
       case platform::Socket::AcceptStatus::accepted:
         break;

@@ -13,25 +13,22 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include "host/net/http.h"
 #include "host/platform/sockets.h"
-#include "core/catalogue/regles.h"
+#include "core/result/result.h"
 
 namespace domelia::net {
 
-inline constexpr std::uint16_t kWifiDefaultPort = regles::wifi::port;
-inline constexpr int kPortTries = 10;
 inline constexpr std::size_t kMaxConnections = limits::kMaxConnections;
 
 struct ListenOptions {
   std::string address = "0.0.0.0";
   // First port tried; 0 means `default_port` when `tries` > 0, else a port chosen by the system.
   std::uint16_t requested_port = 0;
-  std::uint16_t default_port = kWifiDefaultPort;
-  int tries = kPortTries;               // ports tried from the first one upwards
+  std::uint16_t default_port = limits::kWifiDefaultPort;
+  int tries = limits::kPortTries;       // ports tried from the first one upwards
   bool system_fallback = true;          // bind port 0 when every try failed
   std::string bind_error_prefix = "Impossible d'ouvrir le port Wi-Fi local : ";
   std::size_t max_connections = kMaxConnections;
@@ -72,8 +69,8 @@ struct ReadPace {
 
 class Listener {
  public:
-  // Binds and configures the listening socket; an error text on failure.
-  static std::variant<std::unique_ptr<Listener>, std::string> open(const ListenOptions& options);
+  // Binds and configures the listening socket.
+  static Result<std::unique_ptr<Listener>> open(const ListenOptions& options);
   ~Listener();
 
   std::uint16_t port() const { return port_; }

@@ -17,9 +17,7 @@ namespace {
 
 // A port that is free right now (bound then released).
 std::uint16_t free_port() {
-  std::string error;
-  auto s = platform::Socket::listen_tcp("127.0.0.1", 0, error);
-  return *s->local_port(error);
+  return platform::Socket::listen_tcp("127.0.0.1", 0).value.local_port().value;
 }
 
 // Answers with what the listener understood of the request.
@@ -37,8 +35,8 @@ std::unique_ptr<net::Listener> start_echo(net::ListenOptions o = {}, net::Router
   o.address = "127.0.0.1";
   if (o.requested_port == 0 && o.tries > 0) o.default_port = free_port();
   auto opened = net::Listener::open(o);
-  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<net::Listener>>(opened));
-  auto l = std::move(std::get<0>(opened));
+  EXPECT_TRUE(opened.ok) << opened.error;
+  auto l = std::move(opened.value);
   l->start(std::move(router), std::move(check));
   return l;
 }
@@ -51,7 +49,7 @@ TEST(ListenerPorts, RequestedZeroTakesTheDefaultPortWhenFree) {
   net::ListenOptions o;
   o.address = "127.0.0.1";
   o.default_port = free_port();
-  auto l = std::get<0>(net::Listener::open(o));
+  auto l = net::Listener::open(o).value;
   EXPECT_EQ(l->port(), o.default_port);
 }
 
@@ -59,15 +57,14 @@ TEST(ListenerPorts, TakenPortsAreSkippedThenTheSystemChooses) {
   // Occupy ten consecutive ports, starting from a free one.
   std::vector<platform::Socket> held;
   std::uint16_t first = 0;
-  std::string error;
   for (int attempt = 0; attempt < 20 && held.size() < 10; ++attempt) {
     held.clear();
     first = free_port();
     if (first > 65000) continue;
     for (int i = 0; i < 10; ++i) {
-      auto s = platform::Socket::listen_tcp("127.0.0.1", static_cast<std::uint16_t>(first + i), error);
+      auto s = platform::Socket::listen_tcp("127.0.0.1", static_cast<std::uint16_t>(first + i));
       if (!s) break;
-      held.push_back(std::move(*s));
+      held.push_back(std::move(s.value));
     }
   }
   ASSERT_EQ(held.size(), 10u);
@@ -75,11 +72,11 @@ TEST(ListenerPorts, TakenPortsAreSkippedThenTheSystemChooses) {
   net::ListenOptions o;
   o.address = "127.0.0.1";
   o.requested_port = static_cast<std::uint16_t>(first + 5);
-  auto partly = std::get<0>(net::Listener::open(o));
+  auto partly = net::Listener::open(o).value;
   EXPECT_GE(partly->port(), first + 10);  // the five taken ones are skipped silently
 
   o.requested_port = first;
-  auto l = std::get<0>(net::Listener::open(o));
+  auto l = net::Listener::open(o).value;
   EXPECT_TRUE(l->port() < first || l->port() >= first + 10) << l->port();
   l->start(echo);
   auto a = http_exchange(l->port(), "GET /x HTTP/1.1\r\n\r\n");
@@ -89,8 +86,8 @@ TEST(ListenerPorts, TakenPortsAreSkippedThenTheSystemChooses) {
   o.requested_port = first;
   o.tries = 1;
   auto refused = net::Listener::open(o);
-  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-  EXPECT_EQ(std::get<std::string>(refused).rfind("Impossible d'ouvrir le port Wi-Fi local : ", 0), 0u);
+  ASSERT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error.rfind("Impossible d'ouvrir le port Wi-Fi local : ", 0), 0u);
 }
 
 TEST(ListenerRequests, ParsesTheRequestAsTheHouseRulesSay) {

@@ -40,11 +40,11 @@ TEST(FileErrors, AFileHeldByAnotherProgramIsSaidToBeInUse) {
                  (L"domelia-occupé-" + std::to_wstring(std::chrono::steady_clock::now().time_since_epoch().count()));
   fs::create_directories(dir);
   const fs::path file = dir / L"relevé.pdf";
-  ASSERT_EQ(write_regular_file(file, "%PDF"), std::nullopt);
+  ASSERT_TRUE(write_regular_file(file, "%PDF").ok);
   HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(write_regular_file(file, "autre"), std::string("fichier utilisé par un autre programme"));
+  EXPECT_EQ(write_regular_file(file, "autre").error, "fichier utilisé par un autre programme");
   CloseHandle(held);
-  EXPECT_EQ(write_regular_file(file, "autre"), std::nullopt);
+  EXPECT_TRUE(write_regular_file(file, "autre").ok);
   fs::remove_all(dir);
 }

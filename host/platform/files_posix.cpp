@@ -13,37 +13,37 @@ namespace domelia::platform {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> write_regular_file(const fs::path& file, std::string_view data) {
+Status write_regular_file(const fs::path& file, std::string_view data) {
   FileKind kind = kind_at(file);
-  if (kind != FileKind::missing && kind != FileKind::regular) return std::string("ce n'est pas un fichier ordinaire");
+  if (kind != FileKind::missing && kind != FileKind::regular) return Status::failure("ce n'est pas un fichier ordinaire");
   // No O_TRUNC before the check: a file swapped in after the look above is refused untouched.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
-    if (errno == ELOOP || errno == ENXIO || errno == EISDIR) return std::string("ce n'est pas un fichier ordinaire");
-    return errno_text(errno);
+    if (errno == ELOOP || errno == ENXIO || errno == EISDIR) return Status::failure("ce n'est pas un fichier ordinaire");
+    return Status::failure(errno_text(errno));
   }
   struct stat st {};
-  std::optional<std::string> error;
+  Status saved;
   if (::fstat(fd, &st) != 0) {
-    error = errno_text(errno);
+    saved = Status::failure(errno_text(errno));
   } else if (!S_ISREG(st.st_mode)) {
-    error = "ce n'est pas un fichier ordinaire";
+    saved = Status::failure("ce n'est pas un fichier ordinaire");
   } else if (::ftruncate(fd, 0) != 0) {
-    error = errno_text(errno);
+    saved = Status::failure(errno_text(errno));
   } else {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     while (!data.empty()) {
       ssize_t n = ::write(fd, data.data(), data.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        error = errno_text(errno);
+        saved = Status::failure(errno_text(errno));
         break;
       }
       data.remove_prefix(static_cast<std::size_t>(n));
     }
   }
-  if (::close(fd) != 0 && !error) error = errno_text(errno);
-  return error;
+  if (::close(fd) != 0 && saved.ok) saved = Status::failure(errno_text(errno));
+  return saved;
 }
 
 }  // namespace domelia::platform

@@ -27,17 +27,17 @@ TEST(RegularFile, WrittenReplacedAndFoldersRefused) {
   const fs::path file = dir / "relevé.pdf";
   const std::string binary("%PDF\0\r\n\xff", 8);
 
-  EXPECT_EQ(write_regular_file(file, binary), std::nullopt);
+  EXPECT_TRUE(write_regular_file(file, binary).ok);
   EXPECT_EQ(read_all(file), binary);
   EXPECT_EQ(kind_at(file), FileKind::regular);
-  EXPECT_EQ(write_regular_file(file, "ok"), std::nullopt);
+  EXPECT_TRUE(write_regular_file(file, "ok").ok);
   EXPECT_EQ(read_all(file), "ok");
 
-  EXPECT_EQ(write_regular_file(dir / "dossier", "x"), std::string("ce n'est pas un fichier ordinaire"));
+  EXPECT_EQ(write_regular_file(dir / "dossier", "x").error, "ce n'est pas un fichier ordinaire");
   EXPECT_EQ(kind_at(dir / "dossier"), FileKind::folder);
   EXPECT_TRUE(fs::is_empty(dir / "dossier"));
   EXPECT_EQ(kind_at(dir / "absent"), FileKind::missing);
   // The system's failure in French, not in the system's own (English) words.
-  EXPECT_EQ(write_regular_file(dir / "absent" / "x.pdf", "x"), std::string("fichier ou dossier introuvable"));
+  EXPECT_EQ(write_regular_file(dir / "absent" / "x.pdf", "x").error, "fichier ou dossier introuvable");
   fs::remove_all(dir);
 }

@@ -1,18 +1,19 @@
 #pragma once
 // Starting another program without waiting for it.
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/result/result.h"
+
 namespace domelia::platform {
 
-// Starts `program` with `args`, detached and without a console; error text when it cannot start.
-std::optional<std::string> start_detached(const std::string& program, const std::vector<std::string>& args);
+// Starts `program` with `args`, detached and without a console; fails with the system's text when it cannot start.
+Status start_detached(const std::string& program, const std::vector<std::string>& args);
 
 // Hands a file or a link to the desktop: ShellExecuteW on Windows (never through `cmd`, which would
 // read `&` inside a link as a second command), `xdg-open target` on Linux. The DOMELIA_OUVREUR
 // environment variable names another opener, e.g. in tests.
-std::optional<std::string> open_with_desktop(const std::string& target);
+Status open_with_desktop(const std::string& target);
 
 // The program's arguments after its name, as UTF-8 text. On Windows they are read from the UTF-16
 // command line: `argv` is in the ANSI code page, where --donnees C:\Users\Adéwalé is another folder.

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace domelia::platform {
 
-std::optional<std::string> start_detached(const std::string& program, const std::vector<std::string>& args) {
+Status start_detached(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -28,17 +28,17 @@ std::optional<std::string> start_detached(const std::string& program, const std:
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
-  if (rc != 0) return std::string(std::strerror(rc));
+  if (rc != 0) return Status::failure(std::strerror(rc));
   // Reap it in the background so that no zombie is left; nobody waits on the caller's side.
   std::thread([pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-  return std::nullopt;
+  return Status::success();
 }
 
-std::optional<std::string> open_with_desktop(const std::string& target) {
+Status open_with_desktop(const std::string& target) {
   const char* opener = std::getenv("DOMELIA_OUVREUR");
   return start_detached(opener && *opener ? opener : "xdg-open", {target});
 }

@@ -29,7 +29,7 @@ std::wstring quoted(const std::wstring& arg) {
 }
 }  // namespace
 
-std::optional<std::string> start_detached(const std::string& program, const std::vector<std::string>& args) {
+Status start_detached(const std::string& program, const std::vector<std::string>& args) {
   std::wstring line = quoted(windows::widen(program));
   for (const auto& a : args) line += L" " + quoted(windows::widen(a));
   STARTUPINFOW startup{};
@@ -38,20 +38,20 @@ std::optional<std::string> start_detached(const std::string& program, const std:
   // No handle is inherited: the started program never holds our sockets or files.
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP,
                       nullptr, nullptr, &startup, &info)) {
-    return system_error_text(static_cast<int>(GetLastError()));
+    return Status::failure(system_error_text(static_cast<int>(GetLastError())));
   }
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
-  return std::nullopt;
+  return Status::success();
 }
 
-std::optional<std::string> open_with_desktop(const std::string& target) {
+Status open_with_desktop(const std::string& target) {
   if (auto opener = windows::environment(L"DOMELIA_OUVREUR")) return start_detached(windows::narrow(*opener), {target});
   // The target goes to the shell as one file or URL, never as a command line.
   auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", windows::widen(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return system_error_text(static_cast<int>(result == 0 ? ERROR_OUTOFMEMORY : GetLastError()));
-  return std::nullopt;
+  if (result <= 32) return Status::failure(system_error_text(static_cast<int>(result == 0 ? ERROR_OUTOFMEMORY : GetLastError())));
+  return Status::success();
 }
 
 namespace {

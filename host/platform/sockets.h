@@ -1,11 +1,13 @@
 #pragma once
 // Thin wrapper over the system's TCP/UDP sockets: the only place that includes socket headers
-// (sockets_posix.cpp, sockets_windows.cpp with Winsock).
+// (sockets.cpp for what every system does alike, sockets_posix.cpp, sockets_windows.cpp with Winsock).
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/result/result.h"
 
 namespace domelia::platform {
 
@@ -32,11 +34,11 @@ class Socket {
   Handle fd() const { return fd_; }
   void close();
 
-  // Listening TCP socket on an IPv4 address; error text on failure.
-  static std::optional<Socket> listen_tcp(const std::string& address, std::uint16_t port, std::string& error);
-  // Port of the socket's local address, or error text.
-  std::optional<std::uint16_t> local_port(std::string& error) const;
-  bool set_nonblocking(std::string& error);
+  // Listening TCP socket on an IPv4 address; failures carry the system's text.
+  static Result<Socket> listen_tcp(const std::string& address, std::uint16_t port);
+  // Port of the socket's local address.
+  Result<std::uint16_t> local_port() const;
+  Status set_nonblocking();
 
   enum class AcceptStatus { accepted, none_pending, failed };
   AcceptStatus accept(Socket& out) const;

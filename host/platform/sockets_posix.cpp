@@ -1,27 +1,39 @@
 #include "host/platform/sockets.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "host/platform/socket_system.h"
+
 namespace domelia::platform {
 
-namespace {
+namespace system {
 std::string last_error() { return std::strerror(errno); }
 
-bool fill_address(const std::string& address, std::uint16_t port, sockaddr_in& out) {
-  std::memset(&out, 0, sizeof out);
-  out.sin_family = AF_INET;
-  out.sin_port = htons(port);
-  return inet_pton(AF_INET, address.c_str(), &out.sin_addr) == 1;
+Socket open_socket(int type, int protocol) { return Socket(::socket(AF_INET, type | SOCK_CLOEXEC, protocol)); }
+
+void guard_listening_port(const Socket& socket) {
+  // On Linux this only lets a restart reuse a port in TIME_WAIT; it never shares a port in use.
+  int one = 1;
+  ::setsockopt(native(socket.fd()), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
 }
+
+bool prepare_probe(const Socket& socket) {
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_port = 0;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  return ::bind(native(socket.fd()), reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+}
+}  // namespace system
+
+namespace {
+using system::last_error;
 
 timeval to_timeval(std::chrono::milliseconds d) {
   timeval tv{};
@@ -38,44 +50,10 @@ void Socket::close() {
   }
 }
 
-std::optional<Socket> Socket::listen_tcp(const std::string& address, std::uint16_t port, std::string& error) {
-  sockaddr_in addr{};
-  if (!fill_address(address, port, addr)) {
-    error = "adresse invalide " + address;
-    return std::nullopt;
-  }
-  Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!s.valid()) {
-    error = last_error();
-    return std::nullopt;
-  }
-  // On Linux this only lets a restart reuse a port in TIME_WAIT; it never shares a port in use.
-  int one = 1;
-  ::setsockopt(s.fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (::bind(s.fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s.fd_, 128) != 0) {
-    error = last_error();
-    return std::nullopt;
-  }
-  return s;
-}
-
-std::optional<std::uint16_t> Socket::local_port(std::string& error) const {
-  sockaddr_in addr{};
-  socklen_t len = sizeof addr;
-  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    error = last_error();
-    return std::nullopt;
-  }
-  return ntohs(addr.sin_port);
-}
-
-bool Socket::set_nonblocking(std::string& error) {
+Status Socket::set_nonblocking() {
   int flags = ::fcntl(fd_, F_GETFL, 0);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) {
-    error = last_error();
-    return false;
-  }
-  return true;
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return Status::failure(last_error());
+  return Status::success();
 }
 
 Socket::AcceptStatus Socket::accept(Socket& out) const {
@@ -91,15 +69,6 @@ Socket::AcceptStatus Socket::accept(Socket& out) const {
 bool Socket::wait_readable(std::chrono::milliseconds timeout) const {
   pollfd p{static_cast<int>(fd_), POLLIN, 0};
   return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
-}
-
-std::string Socket::peer_address() const {
-  sockaddr_in peer{};
-  socklen_t length = sizeof peer;
-  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET) return {};
-  char text[INET_ADDRSTRLEN] = {};
-  if (!::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text)) return {};
-  return text;
 }
 
 void Socket::set_blocking_with_timeouts(std::chrono::milliseconds read, std::chrono::milliseconds write) {
@@ -132,38 +101,6 @@ bool Socket::send_all(std::string_view data) {
 
 void Socket::shutdown_send() {
   if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
-}
-
-std::optional<Socket> Socket::connect_tcp(const std::string& address, std::uint16_t port, const std::string& source) {
-  sockaddr_in addr{};
-  if (!fill_address(address, port, addr)) return std::nullopt;
-  Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!s.valid()) return std::nullopt;
-  if (!source.empty()) {
-    sockaddr_in from{};
-    if (!fill_address(source, 0, from) || ::bind(s.fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
-      return std::nullopt;
-    }
-  }
-  if (::connect(s.fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return std::nullopt;
-  return s;
-}
-
-std::optional<std::string> outgoing_ipv4_for(const std::string& target, std::uint16_t port) {
-  Socket s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  if (!s.valid()) return std::nullopt;
-  sockaddr_in any{};
-  fill_address("0.0.0.0", 0, any);
-  if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) return std::nullopt;
-  sockaddr_in to{};
-  if (!fill_address(target, port, to)) return std::nullopt;
-  if (::connect(s.fd(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return std::nullopt;
-  sockaddr_in local{};
-  socklen_t len = sizeof local;
-  if (::getsockname(s.fd(), reinterpret_cast<sockaddr*>(&local), &len) != 0) return std::nullopt;
-  char text[INET_ADDRSTRLEN] = {};
-  if (!::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text)) return std::nullopt;
-  return std::string(text);
 }
 
 }  // namespace domelia::platform

@@ -1,11 +1,8 @@
 #include "host/platform/sockets.h"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
-#include <cstring>
 #include <mutex>
 
+#include "host/platform/socket_system.h"
 #include "host/platform/windows_text.h"
 
 namespace domelia::platform {
@@ -19,24 +16,30 @@ void start_winsock() {
     WSAStartup(MAKEWORD(2, 2), &data);
   });
 }
+}  // namespace
 
+namespace system {
 std::string last_error() { return windows::error_text(static_cast<DWORD>(WSAGetLastError())); }
 
-SOCKET raw(Socket::Handle h) { return static_cast<SOCKET>(h); }
-
-// A socket no child process inherits (the desktop opener starts other programs).
 Socket open_socket(int type, int protocol) {
   start_winsock();
   SOCKET s = WSASocketW(AF_INET, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
   return Socket(s == INVALID_SOCKET ? Socket::Handle(-1) : static_cast<Socket::Handle>(s));
 }
 
-bool fill_address(const std::string& address, std::uint16_t port, sockaddr_in& out) {
-  std::memset(&out, 0, sizeof out);
-  out.sin_family = AF_INET;
-  out.sin_port = htons(port);
-  return inet_pton(AF_INET, address.c_str(), &out.sin_addr) == 1;
+void guard_listening_port(const Socket& socket) {
+  // Windows' SO_REUSEADDR would let another program take a port in use: the exclusive flag forbids it.
+  BOOL one = TRUE;
+  ::setsockopt(native(socket.fd()), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
 }
+
+// Winsock binds a connected UDP socket itself.
+bool prepare_probe(const Socket&) { return true; }
+}  // namespace system
+
+namespace {
+using system::last_error;
+using system::native;
 
 bool set_blocking(SOCKET s, bool blocking) {
   u_long mode = blocking ? 0 : 1;
@@ -46,52 +49,18 @@ bool set_blocking(SOCKET s, bool blocking) {
 
 void Socket::close() {
   if (fd_ >= 0) {
-    ::closesocket(raw(fd_));
+    ::closesocket(native(fd_));
     fd_ = -1;
   }
 }
 
-std::optional<Socket> Socket::listen_tcp(const std::string& address, std::uint16_t port, std::string& error) {
-  sockaddr_in addr{};
-  if (!fill_address(address, port, addr)) {
-    error = "adresse invalide " + address;
-    return std::nullopt;
-  }
-  Socket s = open_socket(SOCK_STREAM, IPPROTO_TCP);
-  if (!s.valid()) {
-    error = last_error();
-    return std::nullopt;
-  }
-  // Windows' SO_REUSEADDR would let another program take a port in use: the exclusive flag forbids it.
-  BOOL one = TRUE;
-  ::setsockopt(raw(s.fd_), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
-  if (::bind(raw(s.fd_), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(raw(s.fd_), 128) != 0) {
-    error = last_error();
-    return std::nullopt;
-  }
-  return s;
-}
-
-std::optional<std::uint16_t> Socket::local_port(std::string& error) const {
-  sockaddr_in addr{};
-  int len = sizeof addr;
-  if (::getsockname(raw(fd_), reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    error = last_error();
-    return std::nullopt;
-  }
-  return ntohs(addr.sin_port);
-}
-
-bool Socket::set_nonblocking(std::string& error) {
-  if (!set_blocking(raw(fd_), false)) {
-    error = last_error();
-    return false;
-  }
-  return true;
+Status Socket::set_nonblocking() {
+  if (!set_blocking(native(fd_), false)) return Status::failure(last_error());
+  return Status::success();
 }
 
 Socket::AcceptStatus Socket::accept(Socket& out) const {
-  SOCKET s = ::accept(raw(fd_), nullptr, nullptr);
+  SOCKET s = ::accept(native(fd_), nullptr, nullptr);
   if (s != INVALID_SOCKET) {
     // An accepted socket inherits the listener's non-blocking mode; the connection's reader sets its own.
     SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
@@ -104,37 +73,28 @@ Socket::AcceptStatus Socket::accept(Socket& out) const {
 
 bool Socket::wait_readable(std::chrono::milliseconds timeout) const {
   WSAPOLLFD p{};
-  p.fd = raw(fd_);
+  p.fd = native(fd_);
   p.events = POLLRDNORM;
   return ::WSAPoll(&p, 1, static_cast<INT>(timeout.count())) > 0;
 }
 
-std::string Socket::peer_address() const {
-  sockaddr_in peer{};
-  int length = sizeof peer;
-  if (::getpeername(raw(fd_), reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET) return {};
-  char text[INET_ADDRSTRLEN] = {};
-  if (!::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text)) return {};
-  return text;
-}
-
 void Socket::set_blocking_with_timeouts(std::chrono::milliseconds read, std::chrono::milliseconds write) {
-  set_blocking(raw(fd_), true);
+  set_blocking(native(fd_), true);
   DWORD r = static_cast<DWORD>(read.count()), w = static_cast<DWORD>(write.count());
-  ::setsockopt(raw(fd_), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&r), sizeof r);
-  ::setsockopt(raw(fd_), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&w), sizeof w);
+  ::setsockopt(native(fd_), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&r), sizeof r);
+  ::setsockopt(native(fd_), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&w), sizeof w);
   BOOL one = TRUE;
-  ::setsockopt(raw(fd_), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+  ::setsockopt(native(fd_), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
 }
 
 long Socket::receive(char* buffer, std::size_t size) {
-  int n = ::recv(raw(fd_), buffer, static_cast<int>(std::min<std::size_t>(size, 1u << 30)), 0);
+  int n = ::recv(native(fd_), buffer, static_cast<int>(std::min<std::size_t>(size, 1u << 30)), 0);
   return n == SOCKET_ERROR ? -1 : n;
 }
 
 bool Socket::send_all(std::string_view data) {
   while (!data.empty()) {
-    int n = ::send(raw(fd_), data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1u << 30)), 0);
+    int n = ::send(native(fd_), data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1u << 30)), 0);
     if (n == SOCKET_ERROR || n <= 0) return false;
     data.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -142,36 +102,7 @@ bool Socket::send_all(std::string_view data) {
 }
 
 void Socket::shutdown_send() {
-  if (fd_ >= 0) ::shutdown(raw(fd_), SD_SEND);
-}
-
-std::optional<Socket> Socket::connect_tcp(const std::string& address, std::uint16_t port, const std::string& source) {
-  sockaddr_in addr{};
-  if (!fill_address(address, port, addr)) return std::nullopt;
-  Socket s = open_socket(SOCK_STREAM, IPPROTO_TCP);
-  if (!s.valid()) return std::nullopt;
-  if (!source.empty()) {
-    sockaddr_in from{};
-    if (!fill_address(source, 0, from) || ::bind(raw(s.fd_), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
-      return std::nullopt;
-    }
-  }
-  if (::connect(raw(s.fd_), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return std::nullopt;
-  return s;
-}
-
-std::optional<std::string> outgoing_ipv4_for(const std::string& target, std::uint16_t port) {
-  Socket s = open_socket(SOCK_DGRAM, IPPROTO_UDP);
-  if (!s.valid()) return std::nullopt;
-  sockaddr_in to{};
-  if (!fill_address(target, port, to)) return std::nullopt;
-  if (::connect(raw(s.fd()), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return std::nullopt;
-  sockaddr_in local{};
-  int len = sizeof local;
-  if (::getsockname(raw(s.fd()), reinterpret_cast<sockaddr*>(&local), &len) != 0) return std::nullopt;
-  char text[INET_ADDRSTRLEN] = {};
-  if (!::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text)) return std::nullopt;
-  return std::string(text);
+  if (fd_ >= 0) ::shutdown(native(fd_), SD_SEND);
 }
 
 }  // namespace domelia::platform

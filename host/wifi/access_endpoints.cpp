@@ -12,8 +12,6 @@ using comptes::lower_identifiant;
 using security::same_credential_hash;
 
 namespace {
-constexpr std::size_t kDeviceLabelLength = 80;
-
 std::string normalised_identifiant(const std::string& raw) { return lower_identifiant(net::trim(raw)); }
 
 Json* find_account_by_identifiant(Json& comptes, const std::string& identifiant) {
@@ -127,7 +125,7 @@ net::Response login(WifiRuntime& runtime, const Json& body, const std::string& a
   const std::string new_password_hash = text_of(body, "nouveau_mdp_hash_hex");
   const Json* label = member(body, "device_label");
   const std::string device_label =
-      label && label->is_string() ? first_characters(label->get<std::string>(), kDeviceLabelLength) : "Appareil collaborateur";
+      label && label->is_string() ? first_characters(label->get<std::string>(), net::limits::kDeviceLabelLength) : "Appareil collaborateur";
 
   auto hold = runtime.lock();
   if (auto minutes = runtime.login_throttle.blocked_minutes(identifiant, address, runtime.now())) {

@@ -15,9 +15,7 @@ Json with_identity(Json snapshot) {
 }  // namespace
 
 Result<Json> AdaptateurServeur::demarrer(std::uint16_t port, Json instantane) {
-  auto started = server_.start(port, with_identity(std::move(instantane)));
-  if (auto* error = std::get_if<std::string>(&started)) return Result<Json>::failure(*error);
-  return Result<Json>::success(std::move(std::get<Json>(started)));
+  return server_.start(port, with_identity(std::move(instantane)));
 }
 
 void AdaptateurServeur::publier(Json instantane) { server_.update_snapshot(with_identity(std::move(instantane))); }

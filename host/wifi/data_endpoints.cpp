@@ -145,7 +145,7 @@ net::Response read_data(WifiRuntime& runtime, const std::string& token, const st
   auto hold = runtime.lock();
   SessionCheck check = runtime.check_session(token);
   if (!check.ok) return session_refused(check);
-  const std::string compte = net::compact_json(public_view(std::move(check.account)));
+  const std::string compte = net::compact_json(public_view(std::move(check.value)));
   // Any text that is not the current tag (an old one, a forged one, garbage) just gets the whole answer.
   std::string tag_member;
   if (since) {
@@ -170,8 +170,8 @@ net::Response write_operation(WifiRuntime& runtime, const std::string& token, co
   auto hold = runtime.lock();
   SessionCheck check = runtime.check_session(token);
   if (!check.ok) return session_refused(check);
-  const std::string role = text_of(check.account, "role", "lecteur");
-  Operation op{text_of(body, "table"), text_of(body, "op_uuid"), text_of(check.account, "identifiant", "collab")};
+  const std::string role = text_of(check.value, "role", "lecteur");
+  Operation op{text_of(body, "table"), text_of(body, "op_uuid"), text_of(check.value, "identifiant", "collab")};
   const std::string type = text_of(body, "type");
   // The device actor of the role table, as the core's gate checks it again when the write is applied.
   if (type == "upsert" || type == "delete")

@@ -401,12 +401,12 @@ TEST_F(WifiProtocol, BadInputChangesNothingAndTheServerKeepsServing) {
   EXPECT_EQ(call("POST", "/api/wifi/rejoindre", huge).status, 404);
 
   auto snapshot_error = host->server.update_snapshot(std::string("{pas du json"));
-  ASSERT_TRUE(std::holds_alternative<std::string>(snapshot_error));
-  EXPECT_EQ(std::get<std::string>(snapshot_error).rfind("Snapshot JSON invalide : ", 0), 0u) << std::get<std::string>(snapshot_error);
+  ASSERT_FALSE(snapshot_error.ok);
+  EXPECT_EQ(snapshot_error.error.rfind("Snapshot JSON invalide : ", 0), 0u) << snapshot_error.error;
 
   auto updated = host->server.update_snapshot(std::string("{\"structure\":5}"));
-  ASSERT_TRUE(std::holds_alternative<Json>(updated));
-  EXPECT_EQ(std::get<Json>(updated), (Json{{"ok", true}, {"revision", 3}}));
+  ASSERT_TRUE(updated.ok) << updated.error;
+  EXPECT_EQ(updated.value, (Json{{"ok", true}, {"revision", 3}}));
   EXPECT_EQ(call("GET", "/api/wifi/info").body["structure_nom"], "Ménage Diallo") << "a member of the wrong type is ignored";
 }
 

@@ -39,19 +39,19 @@ LocalWifiHost::LocalWifiHost(const fs::path& app_data)
 
 nlohmann::json LocalWifiHost::start(std::uint16_t port, const std::string& snapshot) {
   auto started = server.start(port, snapshot);
-  if (auto* failure = std::get_if<std::string>(&started)) return nlohmann::json{{"erreur", *failure}};
-  return std::get<nlohmann::json>(started);
+  if (!started) return nlohmann::json{{"erreur", started.error}};
+  return std::move(started.value);
 }
 
 bool LocalWifiHost::update(const std::string& snapshot) {
-  return std::holds_alternative<nlohmann::json>(server.update_snapshot(snapshot));
+  return server.update_snapshot(snapshot).ok;
 }
 
 std::uint16_t free_port() {
-  std::string error;
-  auto socket = platform::Socket::listen_tcp("127.0.0.1", 0, error);
+  auto socket = platform::Socket::listen_tcp("127.0.0.1", 0);
   if (!socket) return 0;
-  return socket->local_port(error).value_or(0);
+  auto port = socket.value.local_port();
+  return port ? port.value : 0;
 }
 
 }  // namespace domelia::wifi::testing

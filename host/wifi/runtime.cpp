@@ -6,6 +6,7 @@
 #include "core/security/random.h"
 #include "core/security/sha256.h"
 #include "core/security/token.h"
+#include "core/store/instant.h"
 #include "host/wifi/instants.h"
 #include "host/wifi/session_token.h"
 #include "host/wifi/state_file.h"
@@ -18,7 +19,7 @@ WifiRuntime::WifiRuntime(std::optional<std::filesystem::path> app_data, Clock cl
     : run_tag_(security::random_hex(6)), app_data_(std::move(app_data)), clock_(clock ? std::move(clock) : Clock(system_now_ms)) {}
 
 std::uint64_t WifiRuntime::now() const { return clock_(); }
-std::string WifiRuntime::timestamp() const { return timestamp_text(now()); }
+std::string WifiRuntime::timestamp() const { return store::format_instant(static_cast<std::int64_t>(now())); }
 
 namespace {
 void cut_to_newest(std::deque<std::string>& list) {
@@ -159,53 +160,34 @@ void WifiRuntime::load_state_file() {
 }
 
 SessionCheck WifiRuntime::check_session(const std::string& token) {
-  SessionCheck result;
-  if (token.empty()) {
-    result.error = "Jeton de session manquant.";
-    return result;
-  }
+  if (token.empty()) return SessionCheck::failure("Jeton de session manquant.");
   const std::string digest = token_digest(token);
   auto it = std::find_if(sessions.begin(), sessions.end(),
                          [&](const Json& s) { return constant_time_equal(text_of(s, "token"), digest); });
-  if (it == sessions.end()) {
-    result.error = "Session inconnue ou expirée.";
-    return result;
-  }
+  if (it == sessions.end()) return SessionCheck::failure("Session inconnue ou expirée.");
   Json& session = *it;
-  if (is_true(session, "revoquee")) {
-    result.error = "Session révoquée par le Propriétaire.";
-    return result;
-  }
+  if (is_true(session, "revoquee")) return SessionCheck::failure("Session révoquée par le Propriétaire.");
   const std::uint64_t t = now();
   if (integer_of(session, "expire_le_ms").value_or(0) < t) {
     session["revoquee"] = true;
-    result.error = "Session expirée (durée maximale de 24 heures atteinte).";
-    return result;
+    return SessionCheck::failure("Session expirée (durée maximale de 24 heures atteinte).");
   }
   auto last = integer_of(session, "derniere_activite_ms");
   std::uint64_t idle = !last ? t : (*last > t ? 0 : t - *last);
   if (idle > kSessionIdleMs) {
     session["revoquee"] = true;
-    result.error = "Session expirée après 5 minutes d'inactivité.";
-    return result;
+    return SessionCheck::failure("Session expirée après 5 minutes d'inactivité.");
   }
   const std::string compte_id = text_of(session, "compte_id");
   auto account = std::find_if(comptes.begin(), comptes.end(), [&](const Json& a) { return text_of(a, "id") == compte_id; });
-  if (account == comptes.end()) {
-    result.error = "Compte collaborateur introuvable.";
-    return result;
-  }
+  if (account == comptes.end()) return SessionCheck::failure("Compte collaborateur introuvable.");
   // Revoked since this session opened, even if re-activated since: the session stays dead.
   if (!is_true(*account, "actif") || revocations_of(*account) != revocations_of(session)) {
     session["revoquee"] = true;
-    result.error = "Ce compte a été révoqué par le Propriétaire.";
-    return result;
+    return SessionCheck::failure("Ce compte a été révoqué par le Propriétaire.");
   }
   session["derniere_activite_ms"] = t;
-  result.ok = true;
-  result.account = *account;
-  result.session = static_cast<std::size_t>(it - sessions.begin());
-  return result;
+  return SessionCheck::success(*account);
 }
 
 std::string WifiRuntime::create_session(const Json& account, const std::string& device_label) {
@@ -353,7 +335,7 @@ void WifiRuntime::remember_applied(const std::string& op_uuid) {
 std::string WifiRuntime::new_challenge() {
   const std::string challenge = security::random_hex(32);
   const std::uint64_t t = now();
-  while (!challenges_.empty() && (challenges_.size() >= kChallengesKept || challenges_.front().second <= t))
+  while (!challenges_.empty() && (challenges_.size() >= net::limits::kChallengesKept || challenges_.front().second <= t))
     challenges_.pop_front();
   challenges_.emplace_back(token_digest(challenge), t + kChallengeLifetimeMs);
   return challenge;

@@ -19,22 +19,19 @@
 #include "host/wifi/throttle.h"
 #include "host/wifi/write_queue.h"
 #include "core/catalogue/regles.h"
+#include "core/result/result.h"
 
 namespace domelia::wifi {
 
 inline constexpr std::uint64_t kSessionLifetimeMs = 86400000;
 inline constexpr std::uint64_t kSessionIdleMs = regles::wifi::inactivite_appareil_ms;
 inline constexpr std::size_t kAppliedOperationsKept = 1000;
-// Challenge login: a challenge is good for one login attempt within a minute; the latest ones are kept.
+// Challenge login: a challenge is good for one login attempt within a minute; the latest ones are
+// kept (net::limits::kChallengesKept).
 inline constexpr std::uint64_t kChallengeLifetimeMs = 60000;
-inline constexpr std::size_t kChallengesKept = 256;
 
-struct SessionCheck {
-  bool ok = false;
-  std::string error;        // French sentence, answered with 401
-  Json account;             // copy of the account as it now stands in `comptes`
-  std::size_t session = 0;  // index in `sessions`
-};
+// A live session: a copy of its account as it now stands in `comptes`. A refusal is answered with 401.
+using SessionCheck = Result<Json>;
 
 class WifiRuntime {
  public:

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "core/security/token.h"
-#include "host/wifi/instants.h"
 #include "host/wifi/protocol.h"
 #include "host/wifi/session_token.h"
 #include "host/wifi/state_file.h"
@@ -217,9 +216,9 @@ TEST_F(WifiRuntimeRules, SessionChecksFailInOrderWithTheirMessages) {
   const std::string token = fresh();
   now += 4 * kMinute;
   SessionCheck ok = rt->check_session(token);
-  ASSERT_TRUE(ok.ok);
-  EXPECT_EQ(ok.account["identifiant"], "awa");
-  EXPECT_EQ(rt->sessions[ok.session]["derniere_activite_ms"], now);
+  ASSERT_TRUE(ok.ok) << ok.error;
+  EXPECT_EQ(ok.value["identifiant"], "awa");
+  EXPECT_EQ(rt->sessions.back()["derniere_activite_ms"], now);  // the session `fresh` just opened
 }
 
 TEST_F(WifiRuntimeRules, StatusListsOnlyVisibleSessionsAndNeverTheToken) {
@@ -307,7 +306,7 @@ TEST_F(WifiRuntimeRules, ChallengesAreGoodOnceAndForAMinute) {
   EXPECT_FALSE(rt->take_challenge(b)) << "a minute old";
   // A flood of challenges keeps only the latest ones.
   const std::string oldest = rt->new_challenge();
-  for (std::size_t i = 0; i < kChallengesKept; ++i) rt->new_challenge();
+  for (std::size_t i = 0; i < net::limits::kChallengesKept; ++i) rt->new_challenge();
   EXPECT_FALSE(rt->take_challenge(oldest));
 }
 
@@ -322,12 +321,6 @@ TEST_F(WifiRuntimeRules, AppliedOperationListKeepsTheNewestThousand) {
   EXPECT_EQ(rt->applied_op_uuids.size(), kAppliedOperationsKept);
   EXPECT_FALSE(rt->is_applied("op-4"));
   EXPECT_TRUE(rt->is_applied("op-5"));
-}
-
-TEST(WifiTexts, Timestamp) {
-  EXPECT_EQ(timestamp_text(0), "1970-01-01T00:00:00.000Z");
-  EXPECT_EQ(timestamp_text(951782400123), "2000-02-29T00:00:00.123Z");
-  EXPECT_EQ(timestamp_text(4102444799999), "2099-12-31T23:59:59.999Z");
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ WifiServer::WifiServer(std::shared_ptr<WifiRuntime> runtime, const assets::Asset
 
 WifiServer::~WifiServer() { stop(); }
 
-std::variant<Json, std::string> WifiServer::start(std::uint16_t port, const std::string& snapshot_text) {
+Result<Json> WifiServer::start(std::uint16_t port, const std::string& snapshot_text) {
   return start(port, json_bounds::parse(snapshot_text));
 }
 
-std::variant<Json, std::string> WifiServer::start(std::uint16_t port, Json snapshot) {
+Result<Json> WifiServer::start(std::uint16_t port, Json snapshot) {
   std::lock_guard<std::mutex> serial(server_mutex_);
   if (!snapshot.is_discarded() && snapshot.is_object()) {
     auto hold = runtime_->lock();
@@ -35,7 +35,7 @@ std::variant<Json, std::string> WifiServer::start(std::uint16_t port, Json snaps
   }
   if (runtime_->running.load()) {
     auto hold = runtime_->lock();
-    return runtime_->status();
+    return Result<Json>::success(runtime_->status());
   }
   // A stop a moment ago may leave the old loop sleeping: it ends before a new listener opens.
   if (listener_) {
@@ -46,8 +46,8 @@ std::variant<Json, std::string> WifiServer::start(std::uint16_t port, Json snaps
   net::ListenOptions options = listen_;
   options.requested_port = port;
   auto opened = net::Listener::open(options);
-  if (auto* error = std::get_if<std::string>(&opened)) return *error;
-  listener_ = std::move(std::get<0>(opened));
+  if (!opened) return Result<Json>::from_failure(opened);
+  listener_ = std::move(opened.value);
   const std::string address = net::probe_lan_address();
   {
     auto hold = runtime_->lock();
@@ -61,7 +61,7 @@ std::variant<Json, std::string> WifiServer::start(std::uint16_t port, Json snaps
   listener_->start([runtime, assets](const net::Request& request) { return route(*runtime, *assets, request); },
                    [runtime](const net::Request& request) { return check_head(*runtime, request); });
   auto hold = runtime_->lock();
-  return runtime_->status();
+  return Result<Json>::success(runtime_->status());
 }
 
 void WifiServer::stop() {
@@ -75,20 +75,20 @@ Json WifiServer::status() const {
   return runtime_->status();
 }
 
-std::variant<Json, std::string> WifiServer::update_snapshot(const std::string& snapshot_text) {
+Result<Json> WifiServer::update_snapshot(const std::string& snapshot_text) {
   if (!json_bounds::depth_within(snapshot_text)) {
-    return std::string("Snapshot JSON invalide : imbrication trop profonde.");
+    return Result<Json>::failure("Snapshot JSON invalide : imbrication trop profonde.");
   }
   Json snapshot;
   try {
     snapshot = Json::parse(snapshot_text);
   } catch (const Json::exception& e) {
-    return "Snapshot JSON invalide : " + parse_error_text(e.what());
+    return Result<Json>::failure("Snapshot JSON invalide : " + parse_error_text(e.what()));
   }
-  if (!snapshot.is_object()) return std::string("Snapshot JSON invalide : un objet JSON est attendu.");
+  if (!snapshot.is_object()) return Result<Json>::failure("Snapshot JSON invalide : un objet JSON est attendu.");
   auto hold = runtime_->lock();
   runtime_->apply_snapshot(std::move(snapshot));
-  return Json{{"ok", true}, {"revision", runtime_->revision}};
+  return Result<Json>::success(Json{{"ok", true}, {"revision", runtime_->revision}});
 }
 
 void WifiServer::update_snapshot(Json snapshot) {

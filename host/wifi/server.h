@@ -4,12 +4,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "host/assets/asset_store.h"
 #include "host/net/listener.h"
 #include "host/wifi/runtime.h"
+#include "core/result/result.h"
 
 namespace domelia::wifi {
 
@@ -21,13 +21,13 @@ class WifiServer {
 
   // Applies the snapshot text when it is a JSON object (ignored otherwise), loads the state file,
   // then opens the listener unless it already runs. The Wi-Fi status, or the listener's error text.
-  std::variant<Json, std::string> start(std::uint16_t port, const std::string& snapshot_text);
+  Result<Json> start(std::uint16_t port, const std::string& snapshot_text);
   // The same with the snapshot as a value (the core's controller hands it over in the process).
-  std::variant<Json, std::string> start(std::uint16_t port, Json snapshot);
+  Result<Json> start(std::uint16_t port, Json snapshot);
   void stop();
   Json status() const;
   // {"ok": true, "revision"} or "Snapshot JSON invalide : …".
-  std::variant<Json, std::string> update_snapshot(const std::string& snapshot_text);
+  Result<Json> update_snapshot(const std::string& snapshot_text);
   void update_snapshot(Json snapshot);
   Json pull();
   // The principal stored these pulled entries: they leave the queue file.

@@ -31,12 +31,12 @@ void FailureBrake::record_failure(const std::string& key, std::uint64_t now) {
   e.last_failure = now;
   if (e.failures >= threshold_) {
     unsigned doublings = std::min(e.failures - threshold_, 8u);
-    e.blocked_until = now + std::min(kFirstBlockMs << doublings, kLongestBlockMs);
+    e.blocked_until = now + std::min(net::limits::kFirstBlockMs << doublings, net::limits::kLongestBlockMs);
   }
 }
 
 void FailureBrake::make_room(std::uint64_t now) {
-  if (entries_.size() < kThrottleEntries) return;
+  if (entries_.size() < net::limits::kThrottleEntries) return;
   auto victim = entries_.end();
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     bool free_it = it->second.blocked_until <= now;

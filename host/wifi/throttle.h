@@ -13,11 +13,6 @@
 
 namespace domelia::wifi {
 
-inline constexpr unsigned kFailuresBeforeBlock = 5;
-inline constexpr std::uint64_t kFirstBlockMs = 60000;
-inline constexpr std::uint64_t kLongestBlockMs = 15 * 60000;
-inline constexpr std::size_t kThrottleEntries = 4096;
-
 // Failures counted per key: from the `threshold`-th, blocks for 1 minute, doubling up to 15.
 // The table stays bounded (entries no longer blocking leave first, oldest failure first).
 class FailureBrake {
@@ -69,7 +64,7 @@ class LoginThrottle {
   static std::string message(std::uint64_t minutes);
 
  private:
-  FailureBrake per_address_{kFailuresBeforeBlock};
+  FailureBrake per_address_{net::limits::kFailuresBeforeBlock};
   FailureBrake per_account_{net::limits::kAccountFailuresBeforeBlock};
   MinuteRate all_{net::limits::kLoginsPerMinute};
 };

@@ -44,8 +44,8 @@ TEST(LoginThrottle, MessageRoundsMinutesUpAndTableStaysBounded) {
   EXPECT_EQ(t.blocked_minutes("awa", "10.0.0.2", 59999), 1u);
   EXPECT_EQ(LoginThrottle::message(3), "Trop de tentatives de connexion : réessayez dans 3 minute(s).");
 
-  for (std::size_t i = 0; i < kThrottleEntries + 50; ++i) t.record_failure("x", std::to_string(i), 10 + i);
-  EXPECT_LE(t.size(), kThrottleEntries);
+  for (std::size_t i = 0; i < net::limits::kThrottleEntries + 50; ++i) t.record_failure("x", std::to_string(i), 10 + i);
+  EXPECT_LE(t.size(), net::limits::kThrottleEntries);
   EXPECT_TRUE(t.blocked_minutes("awa", "10.0.0.2", 20)) << "a blocking entry is kept before idle ones";
 }
 

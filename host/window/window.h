@@ -3,8 +3,9 @@
 // Edge as an application window (window_edge.cpp); neither: browser mode only (window_none.cpp).
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "core/result/result.h"
 
 namespace domelia::window {
 
@@ -61,8 +62,8 @@ struct WindowProbe {
 bool available();
 // True when a display can be opened.
 bool display_present();
-// Shows the window and runs until it is closed; an error description when the shell cannot start.
-std::optional<std::string> run(const WindowConfig& config, const WindowProbe* probe = nullptr);
+// Shows the window and runs until it is closed; a failure when the shell cannot start.
+Status run(const WindowConfig& config, const WindowProbe* probe = nullptr);
 
 // Browser mode that was not asked for (no window here): hands the page to the default browser where
 // this platform's desktop has one (Windows); elsewhere the printed line is the way in.

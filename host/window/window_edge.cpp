@@ -59,10 +59,10 @@ bool profile_in_use(const fs::path& profile) {
 bool available() { return !edge_program().empty(); }
 bool display_present() { return true; }
 
-std::optional<std::string> run(const WindowConfig& config, const WindowProbe* probe) {
-  if (probe) return std::string("les vérifications automatiques de la fenêtre ne passent pas par Edge");
+Status run(const WindowConfig& config, const WindowProbe* probe) {
+  if (probe) return Status::failure("les vérifications automatiques de la fenêtre ne passent pas par Edge");
   fs::path edge = edge_program();
-  if (edge.empty()) return std::string("Microsoft Edge est introuvable");
+  if (edge.empty()) return Status::failure("Microsoft Edge est introuvable");
   fs::path profile = config.data_directory.empty() ? fs::path() : fs::path(widen(config.data_directory)) / L"edge";
   // A second window gets a profile of its own for its lifetime (its storage starts empty).
   fs::path spare;
@@ -79,7 +79,7 @@ std::optional<std::string> run(const WindowConfig& config, const WindowProbe* pr
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    return "Edge n'a pas pu démarrer : " + platform::system_error_text(static_cast<int>(GetLastError()));
+    return Status::failure("Edge n'a pas pu démarrer : " + platform::system_error_text(static_cast<int>(GetLastError())));
   }
   CloseHandle(info.hThread);
   WaitForSingleObject(info.hProcess, INFINITE);
@@ -88,7 +88,7 @@ std::optional<std::string> run(const WindowConfig& config, const WindowProbe* pr
     std::error_code ignored;
     fs::remove_all(spare, ignored);
   }
-  return std::nullopt;
+  return Status::success();
 }
 
 void open_in_browser(const std::string& url) {

@@ -81,10 +81,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 }  // namespace
 
-std::optional<std::string> run(const WindowConfig& config, const WindowProbe* probe) {
+Status run(const WindowConfig& config, const WindowProbe* probe) {
   int argc = 0;
   char** argv = nullptr;
-  if (!gtk_init_check(&argc, &argv)) return std::string("impossible d'ouvrir l'affichage");
+  if (!gtk_init_check(&argc, &argv)) return Status::failure("impossible d'ouvrir l'affichage");
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window, config.label.c_str());
@@ -125,7 +125,7 @@ std::optional<std::string> run(const WindowConfig& config, const WindowProbe* pr
   gtk_widget_show_all(window);
   gtk_main();
   g_object_unref(context);
-  return std::nullopt;
+  return Status::success();
 }
 
 void open_in_browser(const std::string&) {}

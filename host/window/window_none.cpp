@@ -5,8 +5,8 @@ namespace domelia::window {
 
 bool available() { return false; }
 bool display_present() { return false; }
-std::optional<std::string> run(const WindowConfig&, const WindowProbe*) {
-  return std::string("aucune fenêtre disponible dans cette version");
+Status run(const WindowConfig&, const WindowProbe*) {
+  return Status::failure("aucune fenêtre disponible dans cette version");
 }
 
 void open_in_browser(const std::string&) {}

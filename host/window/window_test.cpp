@@ -16,7 +16,7 @@ TEST(Window, ShowsTheEmbeddedInterface) {
   bridge::CommandRegistry commands;
   bridge::register_file_commands(commands);
   auto started = bridge::LocalServer::start(assets::AssetStore::embedded(), commands, security::new_token(), 0);
-  auto& server = std::get<0>(started);
+  auto& server = started.value;
 
   window::WindowConfig config;
   config.url = server->url();
@@ -28,8 +28,8 @@ TEST(Window, ShowsTheEmbeddedInterface) {
       "document.title + '|' + document.documentElement.lang + '|' + document.body.innerText.trim() + '|' + "
       "(document.documentElement.dataset.pont || '')";
   probe.on_result = [&](const std::string& r) { seen = r; };
-  auto failure = window::run(config, &probe);
-  ASSERT_FALSE(failure.has_value()) << *failure;
+  auto shown = window::run(config, &probe);
+  ASSERT_TRUE(shown.ok) << shown.error;
   EXPECT_EQ(seen.rfind("TAVRIM Domelia Pro — Application hors ligne TAVRIM|fr|", 0), 0u) << seen;
   EXPECT_NE(seen.find("|present"), std::string::npos) << seen;
 }
@@ -43,7 +43,7 @@ TEST(Window, FitsTheScreenWorkArea) {
   bridge::CommandRegistry commands;
   bridge::register_file_commands(commands);
   auto started = bridge::LocalServer::start(assets::AssetStore::embedded(), commands, security::new_token(), 0);
-  auto& server = std::get<0>(started);
+  auto& server = started.value;
 
   window::WindowConfig config;
   config.url = server->url();
@@ -54,8 +54,8 @@ TEST(Window, FitsTheScreenWorkArea) {
   window::Placement seen;
   probe.on_result = [&](const std::string& r) { page = r; };
   probe.on_placement = [&](const window::Placement& p) { seen = p; };
-  auto failure = window::run(config, &probe);
-  ASSERT_FALSE(failure.has_value()) << *failure;
+  auto shown = window::run(config, &probe);
+  ASSERT_TRUE(shown.ok) << shown.error;
   ASSERT_GT(seen.area_width, 0);
   EXPECT_GE(seen.x, seen.area_x);
   EXPECT_GE(seen.y, seen.area_y);
