@@ -30,7 +30,7 @@ const session = (page: Page) => page.evaluate(() => sessionStorage.getItem('tavr
 let principale: Page;
 
 describe('first run', () => {
-  it('shows the assistant even with a stale session, keeps its draft without the PIN, and creates the owner', async () => {
+  it('shows the assistant even with a stale session, keeps its draft without the PIN, creates nothing from two different PINs, then creates the owner', async () => {
     const page = await nouvellePage();
     await page.goto(banc.programme.adresse);
     await page.getByText("Initialisation de l'appareil maître").waitFor();
@@ -67,7 +67,26 @@ describe('first run', () => {
     await principale.getByRole('alert').filter({ hasText: 'Le code PIN doit comporter exactement 6 chiffres.' }).waitFor();
     expect((await reponseCommande<unknown[]>(banc.programme, 'comptes_publics')).resultat).toEqual([]);
 
+    // The PIN is asked twice: two different entries leave the store without an account.
+    expect(await principale.getByLabel('Confirmer le code PIN').inputValue()).toBe('');
     await principale.getByLabel('Code PIN personnel (6 chiffres) *').fill(OWNER.pin);
+    await principale.getByLabel('Confirmer le code PIN').fill('024681');
+    await principale.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    const difference = principale.getByRole('alert').filter({ hasText: 'Les deux codes PIN ne correspondent pas.' });
+    await difference.waitFor();
+    expect(await principale.getByLabel('Confirmer le code PIN').getAttribute('aria-describedby')).toBe(await difference.getAttribute('id'));
+    expect((await reponseCommande<unknown[]>(banc.programme, 'comptes_publics')).resultat).toEqual([]);
+    // At 360 px both PIN fields stand one above the other, nothing wider than the screen.
+    await principale.setViewportSize({ width: 360, height: 740 });
+    expect(await principale.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(360);
+    const [pin, confirmation] = await Promise.all([
+      principale.getByLabel('Code PIN personnel (6 chiffres) *').boundingBox(),
+      principale.getByLabel('Confirmer le code PIN').boundingBox(),
+    ]);
+    expect(confirmation!.y).toBeGreaterThan(pin!.y + pin!.height - 1);
+    await principale.setViewportSize({ width: 1280, height: 900 });
+
+    await principale.getByLabel('Confirmer le code PIN').fill(OWNER.pin);
     await principale.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
     await principale.getByRole('heading', { name: 'Tableau de bord — Famille Diop' }).waitFor();
     await principale.getByText('Session\u00a0: ').filter({ hasText: 'Fatou Diop (Propriétaire)' }).waitFor();

@@ -1,7 +1,8 @@
 // The owner's exchanges against the real program: the backup read back by Node's own crypto, and a sync
 // package carried to a second data folder and back, with three conflicts settled one by one.
 import { createDecipheriv, pbkdf2Sync } from 'node:crypto';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
+import { dirname } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { commande, creerProprietaire, demarrerProgramme, pageDeverrouillee, preparerBanc, type Programme } from './programme';
@@ -73,20 +74,28 @@ describe('encrypted backup', () => {
     expect(contenu.menus_repas).toEqual(stockes);
   });
 
-  it('refuses a short passphrase in the settings dialog, then restores with the right one', async () => {
+  it('refuses a short passphrase and two differing ones in the settings dialog, then restores with the right one', async () => {
     const page = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 900 } });
     await page.getByRole('button', { name: 'Paramètres' }).first().click();
     await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
     const dialogue = page.getByRole('dialog', { name: 'Sauvegarde chiffrée AES-256-GCM' });
     await dialogue.getByLabel('Phrase secrète *').fill('abcde');
+    await dialogue.getByLabel('Confirmer la phrase secrète').fill('abcde');
     await dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click();
     await dialogue.getByText('La phrase secrète doit contenir au moins 6 caractères.').waitFor();
     await dialogue.getByLabel('Phrase secrète *').fill('abcdef');
+    await dialogue.getByLabel('Confirmer la phrase secrète').fill('abcdeg');
+    await dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click();
+    await dialogue.getByRole('alert').filter({ hasText: 'Les deux phrases ne correspondent pas.' }).waitFor();
+    expect(await page.getByText(/^Sauvegarde chiffrée AES-256-GCM créée\./).count()).toBe(0);
+    await dialogue.getByLabel('Confirmer la phrase secrète').fill('abcdef');
     await dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click();
     const info = page.getByText(/^Sauvegarde chiffrée AES-256-GCM créée\. Fichier enregistré dans\u00a0: /);
     await info.waitFor();
     const chemin = ((await info.textContent()) ?? '').split('Fichier enregistré dans\u00a0: ')[1];
     expect(readFileSync(chemin, 'utf8')).toContain('"sel": [\n    ');
+    // The refused attempts wrote nothing: this is the folder's only backup.
+    expect(readdirSync(dirname(chemin)).filter((n) => n.startsWith('dml-sauvegarde-'))).toHaveLength(1);
 
     const choix = page.waitForEvent('filechooser');
     await page.getByRole('button', { name: 'Restaurer sauvegarde' }).click();

@@ -92,10 +92,46 @@ describe('settings', () => {
     const envoi = page.waitForRequest((r) => r.url().endsWith('/api/hote/ouvrir_url_externe'));
     await ligne.getByRole('button', { name: 'Ouvrir' }).click();
     await page.locator('.tavrim-fiche').getByRole('button', { name: /WhatsApp/ }).click();
-    const texte = decodeURIComponent(new URL(JSON.parse((await envoi).postData() ?? '{}').url).searchParams.get('text') ?? '');
+    const lien = new URL(JSON.parse((await envoi).postData() ?? '{}').url);
+    const texte = decodeURIComponent(lien.searchParams.get('text') ?? '');
     expect(texte).toContain('*Famille Ilunga');
     expect(texte).toContain('45 000 CDF');
     expect(texte).not.toContain('FCFA');
+    // A budget movement has no number of its own: the user picks the contact in WhatsApp.
+    expect(`${lien.origin}${lien.pathname}`).toBe('https://wa.me/');
+    await page.getByText(/choisissez le contact dans WhatsApp/).waitFor();
+    await page.close();
+  });
+
+  it("sends a staff summary to the staff member's own number, completed with the household's code, and a record without number to nobody chosen in advance", async () => {
+    // The household is in the DRC since the previous test: +243.
+    for (const [nom_complet, telephone] of [['Jonas Mbuyi', '081 234 5678'], ['Aline Tshala', '']]) {
+      await commande(banc.programme, 'enregistrer', {
+        table: 'personnel_maison',
+        enregistrement: { code_agent: `AGT-${nom_complet.slice(0, 3).toUpperCase()}`, nom_complet, telephone, poste_maison: 'Gardien', prix_unitaire: 60000 },
+      });
+    }
+    const page = await pageEn();
+    await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Personnel', exact: false }).first().click();
+    await page.locator('.tavrim-selecteur-mois').getByRole('button', { name: 'Tous', exact: true }).click();
+    for (const [nom, numero, message] of [
+      ['Jonas Mbuyi', '243812345678', "WhatsApp s'est ouvert pour Jonas Mbuyi (+243 81 234 5678)\u00a0: appuyez sur Envoyer dans WhatsApp."],
+      // A sample written with its own country code keeps it.
+      ['Mireille Nganga', '242065123487', "WhatsApp s'est ouvert pour Mireille Nganga (+242 06 512 34 87)\u00a0: appuyez sur Envoyer dans WhatsApp."],
+      ['Aline Tshala', '', "WhatsApp s'est ouvert avec votre message\u00a0: choisissez le contact dans WhatsApp, puis appuyez sur Envoyer."],
+    ]) {
+      const ligne = page.locator('.tavrim-tableau tbody tr', { hasText: nom });
+      await ligne.getByRole('button', { name: 'Ouvrir' }).click();
+      // Checked on its way to the desktop program (which opens nothing in the tests), not opened.
+      const envoi = page.waitForRequest((r) => r.url().endsWith('/api/hote/ouvrir_url_externe'));
+      await page.locator('.tavrim-fiche').getByRole('button', { name: /WhatsApp/ }).click();
+      const lien = new URL(JSON.parse((await envoi).postData() ?? '{}').url);
+      expect(`${lien.origin}${lien.pathname}`).toBe(`https://wa.me/${numero}`);
+      expect(decodeURIComponent(lien.searchParams.get('text') ?? '')).toContain(`- Nom complet\u00a0: ${nom}`);
+      await page.getByText(message, { exact: true }).waitFor();
+      await page.locator('.tavrim-barre-module').getByRole('button', { name: 'Retour', exact: true }).click();
+      await ligne.waitFor();
+    }
     await page.close();
   });
 

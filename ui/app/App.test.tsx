@@ -90,3 +90,41 @@ describe('start-up', () => {
     expect(sessionStorage.getItem('tavrim-session-uid')).toBeNull();
   });
 });
+
+describe('first run', () => {
+  const saisir = (id: string, valeur: string) => {
+    const champ = racine.querySelector<HTMLInputElement>(`#${id}`)!;
+    act(() => {
+      champ.value = valeur;
+      champ.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+  };
+  const creer = () =>
+    [...racine.querySelectorAll('button')].find((b) => b.textContent?.trim() === 'Créer le compte et démarrer')!.click();
+
+  it('asks the PIN twice and creates nothing while the two entries differ', async () => {
+    coeur.etat.reponses.comptes_publics = () => [];
+    coeur.etat.reponses.creer_proprietaire = () => ({ compte: proprio, session: 's2' });
+    sessionStorage.clear();
+    render(<App />, racine);
+    await attendre();
+    expect(racine.textContent).toContain("Initialisation de l'appareil maître");
+
+    saisir('assistant-pin', '024680');
+    saisir('assistant-pin-confirmation', '024681');
+    await act(async () => creer());
+    await attendre();
+    const alerte = racine.querySelector('[role=alert]');
+    expect(alerte?.textContent).toBe('Les deux codes PIN ne correspondent pas.');
+    const confirmation = racine.querySelector('#assistant-pin-confirmation')!;
+    expect(confirmation.getAttribute('aria-invalid')).toBe('true');
+    expect(confirmation.getAttribute('aria-describedby')).toBe(alerte?.id);
+    expect(racine.querySelector('label[for=assistant-pin-confirmation]')?.textContent?.trim()).toBe('Confirmer le code PIN');
+    expect(coeur.etat.appels).not.toContain('creer_proprietaire');
+
+    saisir('assistant-pin-confirmation', '024680');
+    await act(async () => creer());
+    await attendre();
+    expect(coeur.etat.appels).toContain('creer_proprietaire');
+  });
+});

@@ -7,7 +7,7 @@ import { clientCommandes, type Appeler } from '../data/commandes';
 import { Icone } from '../lib/icones';
 import { texteErreur } from '../lib/fichiers';
 import { libelleRole } from '../security/permissions';
-import { ouvrirWhatsApp } from '../lib/whatsapp';
+import { messageWhatsAppOuvert, numeroInternational, ouvrirWhatsApp } from '../lib/whatsapp';
 import {
   CHOIX_ROLES,
   adresseInterface,
@@ -48,6 +48,8 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
   const [code, setCode] = useState('');
   const [comptes, setComptes] = useState<CompteEquipe[]>([]);
   const [occupe, setOccupe] = useState(false);
+  // The household's dialling code, for an invitation number typed without one.
+  const [prefixe, setPrefixe] = useState(() => prefixeWhatsApp(null));
 
   /** Silent: a failed background refresh leaves the message line alone. */
   const recharger = async (silencieux = false) => {
@@ -65,10 +67,12 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
 
   // The number field starts with the dialling code of the household's country.
   useEffect(() => {
-    commande.lire_structure().then(
-      (s) => setFormulaire((f) => (f.telephone_whatsapp ? f : { ...f, telephone_whatsapp: prefixeWhatsApp(s) })),
-      () => setFormulaire((f) => (f.telephone_whatsapp ? f : { ...f, telephone_whatsapp: prefixeWhatsApp(null) })),
-    );
+    const prefixer = (structure: unknown) => {
+      const p = prefixeWhatsApp(structure);
+      setPrefixe(p);
+      setFormulaire((f) => (f.telephone_whatsapp ? f : { ...f, telephone_whatsapp: p }));
+    };
+    commande.lire_structure().then(prefixer, () => prefixer(null));
   }, []);
   useEffect(() => {
     void recharger();
@@ -108,6 +112,16 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
     } finally {
       setOccupe(false);
     }
+  };
+
+  // To the collaborator's number; without one, WhatsApp asks whom to send it to.
+  const envoyerInvitation = (c: InvitationCourante) => {
+    const destinataire = {
+      nom: c.invitation.nom_complet || c.invitation.identifiant,
+      numero: numeroInternational(c.invitation.telephone_whatsapp ?? '', prefixe),
+    };
+    void ouvrirWhatsApp(c.message_invitation, destinataire);
+    p.onMessage(messageWhatsAppOuvert(destinataire));
   };
 
   const creer = async (e: Event) => {
@@ -218,7 +232,7 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
               <button type="button" class="tavrim-bouton" onClick={() => copier(courante.message_invitation, "Message d'invitation copié dans le presse-papiers.")}>
                 <Icone nom="copier" taille={16} /> Copier l'invitation
               </button>
-              <button type="button" class="tavrim-bouton" onClick={() => void ouvrirWhatsApp(courante.message_invitation, courante.invitation.telephone_whatsapp)}>
+              <button type="button" class="tavrim-bouton" onClick={() => envoyerInvitation(courante)}>
                 <Icone nom="whatsapp" taille={16} /> Envoyer sur WhatsApp
               </button>
             </div>

@@ -1,6 +1,6 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CarteCollaborateurs } from './CarteCollaborateurs';
 import { CHOIX_ROLES, formulaireVide, prefixeWhatsApp, presentationCompte, sixChiffres } from './equipe';
 
@@ -98,5 +98,32 @@ describe('CarteCollaborateurs', () => {
     await attendre();
     expect(racine.querySelector('.tavrim-qr-cadre img')?.getAttribute('alt')).toBe('QR Code invitation 004217');
     expect(appels.find(([c]) => c === 'qr_svg')?.[1]).toEqual({ texte: 'http://h/rejoindre-equipe?invite=004217', taille: 200 });
+  });
+
+  it.each([
+    ['', 'https://wa.me/?text=a%0Ab', "WhatsApp s'est ouvert avec votre message\u00a0: choisissez le contact dans WhatsApp, puis appuyez sur Envoyer."],
+    ['+237', 'https://wa.me/?text=a%0Ab', "WhatsApp s'est ouvert avec votre message\u00a0: choisissez le contact dans WhatsApp, puis appuyez sur Envoyer."],
+    ['06 99 88 77', 'https://wa.me/2376998877?text=a%0Ab', "WhatsApp s'est ouvert pour Kofi (+237 6 99 88 77)\u00a0: appuyez sur Envoyer dans WhatsApp."],
+  ])('sends the invitation to the number %j it was made for, and to no other', async (numero, lien, message) => {
+    const ouvert = vi.spyOn(window, 'open').mockReturnValue(null);
+    const messages: string[] = [];
+    const courante = {
+      invitation: { code: '004217', identifiant: 'kofi', nom_complet: 'Kofi', telephone_whatsapp: numero, lien_local: 'http://h/rejoindre-equipe?invite=004217' },
+      message_invitation: 'a\nb',
+    };
+    const appeler = async <T,>(commande: string): Promise<T> => {
+      if (commande === 'lire_structure') return { paysCode: 'CM' } as T;
+      if (commande === 'comptes_equipe') return [] as T;
+      if (commande === 'invitation_courante') return courante as T;
+      return { svg: '', url: 'data:image/svg+xml,x' } as T;
+    };
+    await act(() => render(<CarteCollaborateurs appeler={appeler} onMessage={(m) => messages.push(m)} />, racine));
+    await attendre();
+    const bouton = [...racine.querySelectorAll('button')].find((b) => b.textContent?.includes('Envoyer sur WhatsApp'))!;
+    await act(async () => bouton.click());
+    await attendre();
+    expect(ouvert).toHaveBeenCalledWith(lien, '_blank', 'noopener,noreferrer');
+    expect(messages.at(-1)).toBe(message);
+    ouvert.mockRestore();
   });
 });

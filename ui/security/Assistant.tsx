@@ -3,8 +3,8 @@ import { useEffect, useState } from 'preact/hooks';
 import { IDENTITE_APPLICATION } from '../lib/identite';
 import { PAYS } from '../lib/montant';
 import {
-  chiffresPin, ecrireBrouillonAssistant, erreurAssistant, lireBrouillonAssistant, structureAssistant,
-  supprimerBrouillonAssistant, type BrouillonAssistant,
+  MESSAGE_PIN_DIFFERENTS, VERROUILLAGE, chiffresPin, ecrireBrouillonAssistant, erreurAssistant, lireBrouillonAssistant,
+  structureAssistant, supprimerBrouillonAssistant, type BrouillonAssistant,
 } from './acces';
 import type { ProfilStructure } from '../lib/montant';
 import type { SessionOuverte } from './session';
@@ -15,9 +15,12 @@ export interface ProprietesAssistant {
   onTermine(ouverte: SessionOuverte, structure: ProfilStructure): void;
 }
 
+const ID_ERREUR = 'assistant-erreur';
+
 export function Assistant(p: ProprietesAssistant) {
   const [brouillon, setBrouillon] = useState<BrouillonAssistant>(() => lireBrouillonAssistant());
   const [pin, setPin] = useState('');
+  const [confirmation, setConfirmation] = useState('');
   const [erreur, setErreur] = useState('');
   const [occupe, setOccupe] = useState(false);
 
@@ -29,7 +32,7 @@ export function Assistant(p: ProprietesAssistant) {
   const soumettre = async (e: Event) => {
     e.preventDefault();
     if (occupe) return;
-    const probleme = erreurAssistant(brouillon.identifiant, pin);
+    const probleme = erreurAssistant(brouillon.identifiant, pin, confirmation);
     if (probleme) {
       setErreur(probleme);
       return;
@@ -56,6 +59,31 @@ export function Assistant(p: ProprietesAssistant) {
     </div>
   );
 
+  // A PIN entry: digits only, six at most; `enErreur` ties the error line to it.
+  const champPin = (id: string, libelle: string, valeur: string, changerPin: (v: string) => void, enErreur: boolean) => (
+    <div class="tavrim-champ">
+      <label class="tavrim-libelle" for={id}>
+        {libelle}
+      </label>
+      <input
+        id={id}
+        class="tavrim-saisie"
+        type="password"
+        inputMode="numeric"
+        autoComplete="new-password"
+        maxLength={6}
+        value={valeur}
+        aria-invalid={enErreur ? 'true' : undefined}
+        aria-describedby={enErreur ? ID_ERREUR : undefined}
+        onInput={(e) => {
+          const v = chiffresPin((e.currentTarget as HTMLInputElement).value);
+          (e.currentTarget as HTMLInputElement).value = v;
+          changerPin(v);
+        }}
+      />
+    </div>
+  );
+
   return (
     <form class="tavrim-carte tavrim-acces-carte tavrim-assistant" onSubmit={soumettre} noValidate>
       <h2 class="tavrim-acces-titre">{IDENTITE_APPLICATION.nom}</h2>
@@ -75,24 +103,9 @@ export function Assistant(p: ProprietesAssistant) {
               onInput={changer('identifiant')}
             />
           </div>
-          <div class="tavrim-champ">
-            <label class="tavrim-libelle" for="assistant-pin">
-              Code PIN personnel (6 chiffres) *
-            </label>
-            <input
-              id="assistant-pin"
-              class="tavrim-saisie"
-              type="password"
-              inputMode="numeric"
-              autoComplete="new-password"
-              maxLength={6}
-              value={pin}
-              onInput={(e) => {
-                const v = chiffresPin((e.currentTarget as HTMLInputElement).value);
-                (e.currentTarget as HTMLInputElement).value = v;
-                setPin(v);
-              }}
-            />
+          <div class="tavrim-acces-ligne tavrim-acces-50-50">
+            {champPin('assistant-pin', 'Code PIN personnel (6 chiffres) *', pin, setPin, erreur === VERROUILLAGE.pin_a_creer)}
+            {champPin('assistant-pin-confirmation', 'Confirmer le code PIN', confirmation, setConfirmation, erreur === MESSAGE_PIN_DIFFERENTS)}
           </div>
           <div class="tavrim-champ">
             <label class="tavrim-libelle" for="assistant-pays">
@@ -120,7 +133,7 @@ export function Assistant(p: ProprietesAssistant) {
         </>
       )}
       {erreur && (
-        <p class="tavrim-acces-erreur" role="alert">
+        <p id={ID_ERREUR} class="tavrim-acces-erreur" role="alert">
           {erreur}
         </p>
       )}

@@ -47,12 +47,18 @@ describe('set-up assistant draft', () => {
 
 describe('set-up assistant submission', () => {
   it.each([
-    ['  ', '123456', "L'identifiant Propriétaire est obligatoire."],
-    ['proprietaire', '12345', 'Le code PIN doit comporter exactement 6 chiffres.'],
-    ['proprietaire', '12345a', 'Le code PIN doit comporter exactement 6 chiffres.'],
-    ['proprietaire', '١٢٣٤٥٦', 'Le code PIN doit comporter exactement 6 chiffres.'],
-    ['proprietaire', '012345', null],
-  ])('identifiant %j and PIN %j: %s', (identifiant, pin, erreur) => expect(erreurAssistant(identifiant, pin)).toBe(erreur));
+    ['  ', '123456', '654321', "L'identifiant Propriétaire est obligatoire."],
+    ['proprietaire', '12345', '12345', 'Le code PIN doit comporter exactement 6 chiffres.'],
+    ['proprietaire', '12345a', '12345a', 'Le code PIN doit comporter exactement 6 chiffres.'],
+    ['proprietaire', '١٢٣٤٥٦', '١٢٣٤٥٦', 'Le code PIN doit comporter exactement 6 chiffres.'],
+    // The PIN rule comes first: a short PIN is named as such even when the confirmation differs.
+    ['proprietaire', '12345', '', 'Le code PIN doit comporter exactement 6 chiffres.'],
+    ['proprietaire', '012345', '', 'Les deux codes PIN ne correspondent pas.'],
+    ['proprietaire', '012345', '012346', 'Les deux codes PIN ne correspondent pas.'],
+    ['proprietaire', '012345', '12345', 'Les deux codes PIN ne correspondent pas.'],
+    ['proprietaire', '012345', '012345', null],
+  ])('identifiant %j, PIN %j, confirmation %j: %s', (identifiant, pin, confirmation, erreur) =>
+    expect(erreurAssistant(identifiant, pin, confirmation)).toBe(erreur));
 
   it('builds the profile from step 1 alone with the defaults, and from the chosen country', () => {
     expect(structureAssistant(brouillonInitial())).toMatchObject({

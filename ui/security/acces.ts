@@ -76,10 +76,16 @@ const PIN_VALIDE = new RegExp(regles.pin.motif);
 /** The Lock screen's and the assistant's sentences, the core's own. */
 export const VERROUILLAGE = regles.verrouillage;
 
-/** The assistant's first error, or null when the owner may be created. */
-export function erreurAssistant(identifiant: string, pin: string): string | null {
+export const MESSAGE_PIN_DIFFERENTS = 'Les deux codes PIN ne correspondent pas.';
+
+/**
+ * The assistant's first error, or null when the owner may be created. The PIN is typed twice: the
+ * second entry is compared only once the first one follows the PIN rule.
+ */
+export function erreurAssistant(identifiant: string, pin: string, confirmation: string): string | null {
   if (identifiant.trim() === '') return VERROUILLAGE.identifiant_proprietaire_obligatoire;
   if (!PIN_VALIDE.test(pin)) return VERROUILLAGE.pin_a_creer;
+  if (confirmation !== pin) return MESSAGE_PIN_DIFFERENTS;
   return null;
 }
 

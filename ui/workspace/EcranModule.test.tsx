@@ -12,6 +12,7 @@ import { oublierEtatsListe } from './etatListe';
 import { oublierMois } from './MoisListe';
 import type { ProprietesFormulaire } from './formulaire/contrat';
 import { module } from './test/fixtures';
+import { lienWhatsApp, type DestinataireWhatsApp } from '../lib/whatsapp';
 import { SourceMemoire } from './test/sourceMemoire';
 
 // The record form is tested on its own; here it only has to hand back what the screen gave it.
@@ -22,8 +23,9 @@ vi.mock('./formulaire/FormulaireEnregistrement', () => ({
     return <div data-testid="formulaire">formulaire</div>;
   },
 }));
+// WhatsApp is not opened here; the link the screen asks for is checked.
 const whatsapp = vi.hoisted(() => ({ ouvrirWhatsApp: vi.fn(async () => ({ ok: true, url: '', message: '' })) }));
-vi.mock('../lib/whatsapp', () => whatsapp);
+vi.mock('../lib/whatsapp', async (original) => ({ ...(await original<typeof import('../lib/whatsapp')>()), ...whatsapp }));
 
 let racine: HTMLElement;
 beforeEach(() => {
@@ -268,13 +270,42 @@ describe('detail view', () => {
     expect(racine.querySelector('.tavrim-fiche-large dt')?.textContent).toBe('Rangement et notes');
 
     await cliquer(bouton('WhatsApp'));
-    expect(whatsapp.ouvrirWhatsApp).toHaveBeenCalledWith(expect.stringMatching(/^\*Famille Ngoma — Provision foyer\*\n- Produit \/ Denrée\u00a0: Riz parfumé/));
-    expect(texte()).toContain('WhatsApp ouvert avec le récapitulatif de la fiche.');
+    // A provision has no number: the user picks the contact in WhatsApp.
+    expect(whatsapp.ouvrirWhatsApp).toHaveBeenCalledWith(
+      expect.stringMatching(/^\*Famille Ngoma — Provision foyer\*\n- Produit \/ Denrée\u00a0: Riz parfumé/),
+      { nom: 'Riz parfumé', numero: '' },
+    );
+    expect(texte()).toContain("WhatsApp s'est ouvert avec votre message\u00a0: choisissez le contact dans WhatsApp, puis appuyez sur Envoyer.");
 
     expect(retourModule()).toBe(true);
     await attendre();
     expect(lignes()).toHaveLength(3);
     expect(retourModule()).toBe(false);
+  });
+
+  it("sends a staff member's summary to that member's own number, never to anybody else's", async () => {
+    const personnel: Enregistrement[] = [
+      { id: 'e-mireille', code_agent: 'AGT-1', nom_complet: 'Mireille Nganga', telephone: '06 123 45 67', prix_unitaire: 85000, observations: 'Repos le dimanche' },
+      { id: 'e-arsene', code_agent: 'AGT-2', nom_complet: 'Arsène Moukala', prix_unitaire: 75000 },
+    ];
+    await monter({ module: module('module4') }, { personnel_maison: personnel });
+    await cliquer(bouton('Tous'));
+    for (const [id, numero, lien, message] of [
+      ['e-mireille', '+242 6 123 45 67', 'https://wa.me/24261234567?text=',
+        "WhatsApp s'est ouvert pour Mireille Nganga (+242 6 123 45 67)\u00a0: appuyez sur Envoyer dans WhatsApp."],
+      ['e-arsene', '', 'https://wa.me/?text=',
+        "WhatsApp s'est ouvert avec votre message\u00a0: choisissez le contact dans WhatsApp, puis appuyez sur Envoyer."],
+    ]) {
+      whatsapp.ouvrirWhatsApp.mockClear();
+      await cliquer(racine.querySelector(`tbody tr[data-id=${id}] button`));
+      await cliquer(bouton('WhatsApp'));
+      const [recap, destinataire] = whatsapp.ouvrirWhatsApp.mock.calls[0] as unknown as [string, DestinataireWhatsApp];
+      expect(destinataire.numero).toBe(numero);
+      expect(lienWhatsApp(recap, destinataire.numero).startsWith(lien)).toBe(true);
+      expect(texte()).toContain(message);
+      expect(retourModule()).toBe(true);
+      await attendre();
+    }
   });
 
   it('returns to the list after deleting the record it shows', async () => {

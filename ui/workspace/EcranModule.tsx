@@ -4,7 +4,7 @@
 // documents in useDocumentsModule.
 import { useState } from 'preact/hooks';
 import type { Enregistrement } from '../core/catalogue';
-import { ouvrirWhatsApp } from '../lib/whatsapp';
+import { messageWhatsAppOuvert, ouvrirWhatsApp } from '../lib/whatsapp';
 import { useEchap, useRetour } from '../lib/retour';
 import { focaliserApresEnregistrement } from './focusListe';
 import type { ProprietesEcranModule, VueModule } from './contexte';
@@ -15,7 +15,7 @@ import { FormulaireEnregistrement } from './formulaire/FormulaireEnregistrement'
 import { cleAffichage } from './formulaire/presentation';
 import { texteCompte } from './indicateurs';
 import { libelleSelection } from './messages';
-import { MESSAGE_WHATSAPP_FICHE, recapitulatifFiche } from './recapitulatif';
+import { destinataireFiche, recapitulatifFiche } from './recapitulatif';
 import { VueFiche } from './VueFiche';
 import { VueListe, type ListeModule } from './VueListe';
 import { nomFichierPartage, VisualiseurA4Differe } from '../documents/VisualiseurA4Differe';
@@ -78,8 +78,9 @@ export function EcranModule(props: ProprietesEcranModule) {
   const { suppression } = ecritures;
 
   const envoyerWhatsApp = (enr: Enregistrement) => {
-    void ouvrirWhatsApp(recapitulatifFiche(enr, module, props.structure, devise)).catch(() => undefined);
-    informer(MESSAGE_WHATSAPP_FICHE);
+    const destinataire = destinataireFiche(enr, module, props.structure);
+    void ouvrirWhatsApp(recapitulatifFiche(enr, module, props.structure, devise), destinataire).catch(() => undefined);
+    informer(messageWhatsAppOuvert(destinataire));
   };
 
   const titreDocument = (type: TypeApercu) => (type === 'liste' ? `État — ${module.nom}${mois.suffixe}` : module.objetCentral);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { structureParDefaut } from '../lib/montant';
-import { recapitulatifFiche } from './recapitulatif';
+import { destinataireFiche, recapitulatifFiche } from './recapitulatif';
 import { module } from './test/fixtures';
 
 const structure = { ...structureParDefaut(), nomOrganisme: 'Famille Ngoma' };
@@ -24,5 +24,21 @@ describe('record summary', () => {
 
   it('is the heading alone for an empty record', () => {
     expect(recapitulatifFiche({ id: 'x' }, module('module1'), structure, 'FCFA')).toBe('*Famille Ngoma — Provision foyer*');
+  });
+});
+
+describe('summary recipient', () => {
+  const employe = { id: 'e1', nom_complet: 'Mireille Nganga', prix_unitaire: 85000, observations: 'Repos le dimanche' };
+  it.each([
+    ['a staff number without country code, a Congolese household', { ...employe, telephone: '06 123 45 67' }, 'CG', { nom: 'Mireille Nganga', numero: '+242 6 123 45 67' }],
+    ['the same number, a Senegalese household', { ...employe, telephone: '06 123 45 67' }, 'SN', { nom: 'Mireille Nganga', numero: '+221 6 123 45 67' }],
+    ['a staff number with its own country code', { ...employe, telephone: '+243 81 234 5678' }, 'CG', { nom: 'Mireille Nganga', numero: '+243 81 234 5678' }],
+    ['a staff record without number', employe, 'CG', { nom: 'Mireille Nganga', numero: '' }],
+    ['a staff record whose number is only the dialling code', { ...employe, telephone: '+242 ' }, 'CG', { nom: 'Mireille Nganga', numero: '' }],
+  ])('%s', (_cas, enr, paysCode, attendu) =>
+    expect(destinataireFiche(enr, module('module4'), { ...structure, paysCode })).toEqual(attendu));
+
+  it('is a contact chosen in WhatsApp for a module without a phone field', () => {
+    expect(destinataireFiche({ id: 'p', designation: 'Riz', lieu_achat: '06 123 45 67' }, module('module1'), structure)).toEqual({ nom: 'Riz', numero: '' });
   });
 });
