@@ -103,7 +103,7 @@ describe('CarteCollaborateurs', () => {
   it.each([
     ['', 'https://wa.me/?text=a%0Ab', "WhatsApp s'est ouvert avec votre message\u00a0: choisissez le contact dans WhatsApp, puis appuyez sur Envoyer."],
     ['+237', 'https://wa.me/?text=a%0Ab', "WhatsApp s'est ouvert avec votre message\u00a0: choisissez le contact dans WhatsApp, puis appuyez sur Envoyer."],
-    ['06 99 88 77', 'https://wa.me/2376998877?text=a%0Ab', "WhatsApp s'est ouvert pour Kofi (+237 6 99 88 77)\u00a0: appuyez sur Envoyer dans WhatsApp."],
+    ['06 99 88 77', 'https://wa.me/23706998877?text=a%0Ab', "WhatsApp s'est ouvert pour Kofi (+237 06 99 88 77)\u00a0: appuyez sur Envoyer dans WhatsApp."],
   ])('sends the invitation to the number %j it was made for, and to no other', async (numero, lien, message) => {
     const ouvert = vi.spyOn(window, 'open').mockReturnValue(null);
     const messages: string[] = [];

@@ -20,6 +20,11 @@ export interface Pays {
   indicatif: string;
   devise: string;
   deviseAffichee: string;
+  /**
+   * The country dials a trunk 0 at home that is not part of the number abroad (081 234 5678 is
+   * +243 81 234 5678). Elsewhere in the list the leading 0 is part of the number (+242 06 123 45 67).
+   */
+  zeroInterurbain?: boolean;
 }
 
 export const PAYS: readonly Pays[] = [
@@ -35,7 +40,7 @@ export const PAYS: readonly Pays[] = [
   { nom: 'Niger', code: 'NE', indicatif: '+227', devise: 'XOF', deviseAffichee: 'FCFA' },
   { nom: 'Sénégal', code: 'SN', indicatif: '+221', devise: 'XOF', deviseAffichee: 'FCFA' },
   { nom: 'Togo', code: 'TG', indicatif: '+228', devise: 'XOF', deviseAffichee: 'FCFA' },
-  { nom: 'République démocratique du Congo', code: 'CD', indicatif: '+243', devise: 'CDF', deviseAffichee: 'CDF' },
+  { nom: 'République démocratique du Congo', code: 'CD', indicatif: '+243', devise: 'CDF', deviseAffichee: 'CDF', zeroInterurbain: true },
 ];
 
 /** A code not in the list means the third entry (République du Congo). */

@@ -15,8 +15,8 @@ afterEach(() => {
 describe('a typed number in international form', () => {
   it.each([
     // Without a country code: the household's, and the trunk 0 goes.
-    ['06 123 45 67', '+242', '+242 6 123 45 67'],
-    ['06-123-45-67', '+242', '+242 6 123 45 67'],
+    ['06 123 45 67', '+242', '+242 06 123 45 67'],
+    ['06-123-45-67', '+242', '+242 06 123 45 67'],
     ['  6 99 88 77 66 ', '+237', '+237 6 99 88 77 66'],
     ['081 234 5678', '+243', '+243 81 234 5678'],
     // With one: kept, whatever the household's country.
@@ -28,7 +28,7 @@ describe('a typed number in international form', () => {
     ['', '+242', ''],
     ['   ', '+242', ''],
     ['pas de téléphone', '+242', ''],
-    ['0', '+242', ''],
+    ['0', '+243', ''],
     ['+242 ', '+242', ''],
     ['+237', '+242', ''],
     ['00', '+242', ''],
@@ -37,7 +37,7 @@ describe('a typed number in international form', () => {
 
 describe('WhatsApp link', () => {
   it.each([
-    ['+242 6 123 45 67', 'https://wa.me/24261234567?text=Bonjour'],
+    ['+242 06 123 45 67', 'https://wa.me/242061234567?text=Bonjour'],
     // No number: WhatsApp asks the user for the contact; the support number is never put in its place.
     ['', 'https://wa.me/?text=Bonjour'],
     ['pas de chiffre', 'https://wa.me/?text=Bonjour'],
@@ -69,13 +69,13 @@ describe('WhatsApp opener', () => {
       demandes.push(JSON.parse(String(init.body)).url);
       return new Response(JSON.stringify({ ok: true, resultat: null }));
     }));
-    const r = await ouvrirWhatsApp('Salut', { nom: 'Mireille Nganga', numero: '+242 6 123 45 67' });
+    const r = await ouvrirWhatsApp('Salut', { nom: 'Mireille Nganga', numero: '+242 06 123 45 67' });
     expect(r).toEqual({
       ok: true,
-      url: 'https://wa.me/24261234567?text=Salut',
-      message: "WhatsApp s'est ouvert pour Mireille Nganga (+242 6 123 45 67)\u00a0: appuyez sur Envoyer dans WhatsApp.",
+      url: 'https://wa.me/242061234567?text=Salut',
+      message: "WhatsApp s'est ouvert pour Mireille Nganga (+242 06 123 45 67)\u00a0: appuyez sur Envoyer dans WhatsApp.",
     });
-    expect(demandes).toEqual(['https://wa.me/24261234567?text=Salut']);
+    expect(demandes).toEqual(['https://wa.me/242061234567?text=Salut']);
     expect(ouvert).not.toHaveBeenCalled();
 
     vi.stubGlobal('fetch', vi.fn(async () => new Response(JSON.stringify({ ok: false, erreur: 'non' }))));

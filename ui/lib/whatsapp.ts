@@ -23,8 +23,10 @@ const INDICATIFS = new Set(PAYS.map((p) => p.indicatif.replace(/\D/g, '')));
 /**
  * A number as typed, in international form: "+" and its groups of digits, one space between groups.
  * A number starting with "+" or "00" keeps its own country code; any other gets `indicatif` (the
- * household's country, "+242") with its leading trunk 0 dropped. Nothing left, or nothing but a
- * dialling code (an untouched "+242 " field), gives ''.
+ * household's country, "+242"), without the leading trunk 0 where that country dials one at home
+ * (`zeroInterurbain`: 081 234 5678 in the DRC); where the 0 belongs to the number (06 123 45 67 in
+ * the Congo) it stays. Nothing left, or nothing but a dialling code (an untouched "+242 " field),
+ * gives ''.
  */
 export function numeroInternational(saisie: string, indicatif: string): string {
   const texte = saisie.trim();
@@ -32,7 +34,8 @@ export function numeroInternational(saisie: string, indicatif: string): string {
   if (/^(\+|00)/.test(texte)) {
     if (texte.startsWith('00')) groupes = [groupes[0].slice(2), ...groupes.slice(1)];
   } else {
-    if (groupes[0]?.startsWith('0')) groupes = [groupes[0].slice(1), ...groupes.slice(1)];
+    const zeroInterurbain = PAYS.some((p) => p.indicatif === indicatif.trim() && p.zeroInterurbain);
+    if (zeroInterurbain && groupes[0]?.startsWith('0')) groupes = [groupes[0].slice(1), ...groupes.slice(1)];
     groupes = [...(indicatif.match(/\d+/g) ?? []), ...groupes];
   }
   groupes = groupes.filter((g) => g !== '');

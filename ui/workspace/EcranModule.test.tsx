@@ -291,8 +291,8 @@ describe('detail view', () => {
     await monter({ module: module('module4') }, { personnel_maison: personnel });
     await cliquer(bouton('Tous'));
     for (const [id, numero, lien, message] of [
-      ['e-mireille', '+242 6 123 45 67', 'https://wa.me/24261234567?text=',
-        "WhatsApp s'est ouvert pour Mireille Nganga (+242 6 123 45 67)\u00a0: appuyez sur Envoyer dans WhatsApp."],
+      ['e-mireille', '+242 06 123 45 67', 'https://wa.me/242061234567?text=',
+        "WhatsApp s'est ouvert pour Mireille Nganga (+242 06 123 45 67)\u00a0: appuyez sur Envoyer dans WhatsApp."],
       ['e-arsene', '', 'https://wa.me/?text=',
         "WhatsApp s'est ouvert avec votre message\u00a0: choisissez le contact dans WhatsApp, puis appuyez sur Envoyer."],
     ]) {

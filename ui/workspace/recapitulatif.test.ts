@@ -30,8 +30,8 @@ describe('record summary', () => {
 describe('summary recipient', () => {
   const employe = { id: 'e1', nom_complet: 'Mireille Nganga', prix_unitaire: 85000, observations: 'Repos le dimanche' };
   it.each([
-    ['a staff number without country code, a Congolese household', { ...employe, telephone: '06 123 45 67' }, 'CG', { nom: 'Mireille Nganga', numero: '+242 6 123 45 67' }],
-    ['the same number, a Senegalese household', { ...employe, telephone: '06 123 45 67' }, 'SN', { nom: 'Mireille Nganga', numero: '+221 6 123 45 67' }],
+    ['a staff number without country code, a Congolese household', { ...employe, telephone: '06 123 45 67' }, 'CG', { nom: 'Mireille Nganga', numero: '+242 06 123 45 67' }],
+    ['the same number, a Senegalese household', { ...employe, telephone: '06 123 45 67' }, 'SN', { nom: 'Mireille Nganga', numero: '+221 06 123 45 67' }],
     ['a staff number with its own country code', { ...employe, telephone: '+243 81 234 5678' }, 'CG', { nom: 'Mireille Nganga', numero: '+243 81 234 5678' }],
     ['a staff record without number', employe, 'CG', { nom: 'Mireille Nganga', numero: '' }],
     ['a staff record whose number is only the dialling code', { ...employe, telephone: '+242 ' }, 'CG', { nom: 'Mireille Nganga', numero: '' }],
