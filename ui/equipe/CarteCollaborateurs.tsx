@@ -194,7 +194,10 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
         </label>
         <label class="tavrim-champ">
           <span class="tavrim-libelle">Rôle</span>
-          <select class="tavrim-saisie" value={formulaire.role} onChange={(e) => setFormulaire((f) => ({ ...f, role: (e.currentTarget as HTMLSelectElement).value }))}>
+          <select class="tavrim-saisie" value={formulaire.role} onChange={(e) => {
+            const role = (e.currentTarget as HTMLSelectElement).value;
+            setFormulaire((f) => ({ ...f, role }));
+          }}>
             {CHOIX_ROLES.map((r) => (
               <option key={r.valeur} value={r.valeur}>{r.libelle}</option>
             ))}

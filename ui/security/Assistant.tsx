@@ -1,4 +1,5 @@
 // Set-up assistant: the first start creates the owner account and the Structure profile.
+import { Fragment } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { IDENTITE_APPLICATION } from '../lib/identite';
 import { PAYS } from '../lib/montant';
@@ -26,8 +27,12 @@ export function Assistant(p: ProprietesAssistant) {
 
   useEffect(() => ecrireBrouillonAssistant(brouillon), [brouillon]);
 
-  const changer = (cle: keyof BrouillonAssistant) => (e: Event) =>
-    setBrouillon((b) => ({ ...b, [cle]: (e.currentTarget as HTMLInputElement).value }));
+  // The value is read while the event is dispatched: the state update may run later, once the
+  // event's currentTarget is gone.
+  const changer = (cle: keyof BrouillonAssistant) => (e: Event) => {
+    const valeur = (e.currentTarget as HTMLInputElement).value;
+    setBrouillon((b) => ({ ...b, [cle]: valeur }));
+  };
 
   const soumettre = async (e: Event) => {
     e.preventDefault();
@@ -88,8 +93,10 @@ export function Assistant(p: ProprietesAssistant) {
     <form class="tavrim-carte tavrim-acces-carte tavrim-assistant" onSubmit={soumettre} noValidate>
       <h2 class="tavrim-acces-titre">{IDENTITE_APPLICATION.nom}</h2>
       <p class="tavrim-attenue">Initialisation de l'appareil maître</p>
+      {/* Keyed: the two steps never share an element (a PIN input reused as a text field kept its
+          digits-only filter). */}
       {brouillon.etape === 1 ? (
-        <>
+        <Fragment key="etape-1">
           <div class="tavrim-champ">
             <label class="tavrim-libelle" for="assistant-identifiant">
               Identifiant du Propriétaire *
@@ -119,9 +126,9 @@ export function Assistant(p: ProprietesAssistant) {
               ))}
             </select>
           </div>
-        </>
+        </Fragment>
       ) : (
-        <>
+        <Fragment key="etape-2">
           <div class="tavrim-acces-ligne tavrim-acces-65-35">
             {champ('assistant-structure', 'Nom de votre structure', 'nomOrganisme')}
             {champ('assistant-ville', 'Ville de signature', 'villeSignature')}
@@ -130,7 +137,7 @@ export function Assistant(p: ProprietesAssistant) {
             {champ('assistant-signataire', 'Nom complet du signataire', 'signataireNom')}
             {champ('assistant-fonction', 'Fonction du signataire', 'signataireFonction')}
           </div>
-        </>
+        </Fragment>
       )}
       {erreur && (
         <p id={ID_ERREUR} class="tavrim-acces-erreur" role="alert">

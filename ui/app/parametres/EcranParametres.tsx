@@ -66,8 +66,11 @@ export function EcranParametres(p: ProprietesParametres) {
     setOccupe(false);
   };
 
-  const saisie = (cle: keyof ProfilStructure) => (e: JSX.TargetedEvent<HTMLInputElement | HTMLTextAreaElement>) =>
-    setProfil((avant) => ({ ...avant, [cle]: e.currentTarget.value }));
+  // Read at once: the update may run after the event's currentTarget is gone.
+  const saisie = (cle: keyof ProfilStructure) => (e: JSX.TargetedEvent<HTMLInputElement | HTMLTextAreaElement>) => {
+    const valeur = e.currentTarget.value;
+    setProfil((avant) => ({ ...avant, [cle]: valeur }));
+  };
 
   const importer = async (v: (typeof VISUELS)[number], e: JSX.TargetedEvent<HTMLInputElement>) => {
     const champ = e.currentTarget;
