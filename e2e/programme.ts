@@ -122,9 +122,19 @@ export async function demarrerProgramme(
     async arreter() {
       if (processus.exitCode === null) {
         const fin = new Promise((ok) => processus.once('exit', ok));
-        // A window program under Wine gets no Ctrl-C: it stops as the Windows session ends.
-        if (envWine) execFileSync(join(RACINE, 'scripts', 'wine.sh'), ['wineboot', '--end-session'], { env: envWine, timeout: 60_000 });
-        else processus.kill('SIGINT');
+        if (envWine) {
+          // A window program under Wine gets no Ctrl-C: it stops as the Windows session ends. An end
+          // of session sent while the program is still opening its window (a loaded machine) reaches
+          // no window: it is sent again, for a minute at most, and the test reads the exit code.
+          for (let essai = 0; essai < 6 && processus.exitCode === null; essai++) {
+            execFileSync(join(RACINE, 'scripts', 'wine.sh'), ['wineboot', '--end-session'], { env: envWine, timeout: 60_000 });
+            await Promise.race([fin, new Promise((ok) => setTimeout(ok, 10_000))]);
+          }
+          if (processus.exitCode === null) {
+            processus.kill('SIGKILL');
+            throw new Error("Le programme Windows ne s'est pas arrêté à la fin de la session.");
+          }
+        } else processus.kill('SIGINT');
         await fin;
       }
       if (!options.dossier) rmSync(dossier, { recursive: true, force: true });
