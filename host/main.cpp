@@ -1,4 +1,5 @@
 // The desktop host: one window showing the embedded interface, and the local bridge behind it.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,10 @@
 #include "core/commandes/gate.h"
 #include "core/identite/identite.h"
 #include "core/security/token.h"
+#include "core/sync/sauvegarde_auto.h"
 #include "host/assets/asset_store.h"
 #include "host/bridge/commands.h"
+#include "host/bridge/dossier_sauvegardes.h"
 #include "host/bridge/file_commands.h"
 #include "host/bridge/local_server.h"
 #include "host/options.h"
@@ -38,6 +41,7 @@ struct AppContext {
   std::shared_ptr<domelia::wifi::WifiRuntime> wifi_runtime;  // the one per process
   std::unique_ptr<domelia::wifi::WifiServer> wifi_server;
   std::unique_ptr<domelia::wifi::AdaptateurServeur> wifi_serveur;  // what the core's sharing controller drives
+  domelia::bridge::DossierSauvegardesLocal dossier_sauvegardes;    // where the daily backup writes
 
   // The gate's sharing controller stops its cycle and lets go of the Wi-Fi host first.
   ~AppContext() { gate.reset(); }
@@ -61,6 +65,7 @@ void build_context(void* raw) {
     }
     context->wifi_serveur = std::make_unique<domelia::wifi::AdaptateurServeur>(*context->wifi_server);
     context->gate->partage().brancher(*context->wifi_serveur);
+    context->gate->sauvegarde_auto().brancher(context->dossier_sauvegardes);
     context->token = domelia::security::new_token();
     (void)domelia::assets::AssetStore::embedded();
   } catch (const std::exception& e) {
@@ -73,6 +78,18 @@ std::uint16_t read_saved_port(const std::filesystem::path& file) {
   unsigned long port = 0;
   if (!(in >> port) || port == 0 || port > 65535) return 0;
   return static_cast<std::uint16_t>(port);
+}
+
+// The daily backup's timer: at start (the first start of a day makes that day's backup), then every
+// minute, so that a program left running makes the next day's in its first hour. The core decides
+// whether one is due; a stop ends the process whatever this thread is doing (files are renamed whole).
+void start_backup_timer(const domelia::commandes::Gate& gate) {
+  std::thread([&gate] {
+    for (;;) {
+      (void)gate.run_system(domelia::sync::kVerifierSauvegardeAuto, nlohmann::json::object());
+      std::this_thread::sleep_for(std::chrono::minutes(1));
+    }
+  }).detach();
 }
 
 void save_port(const std::filesystem::path& file, std::uint16_t port) {
@@ -149,6 +166,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto& server = started.value;
+  start_backup_timer(*context.gate);
   if (options.local_port == 0) save_port(port_file, server->port());
 
   if (browser) {

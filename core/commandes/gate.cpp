@@ -2,6 +2,7 @@
 
 #include "core/commandes/contrat.h"
 #include "core/comptes/comptes.h"
+#include "core/sync/sauvegarde_auto.h"
 #include "core/wifi/controleur.h"
 
 namespace domelia::commandes {
@@ -22,7 +23,10 @@ Actor system_actor_of_table() {
 }  // namespace
 
 Gate::Gate(store::Store& store)
-    : store_(store), system_actor_(system_actor_of_table()), partage_(std::make_unique<wifi::Controleur>(*this)) {}
+    : store_(store),
+      system_actor_(system_actor_of_table()),
+      partage_(std::make_unique<wifi::Controleur>(*this)),
+      sauvegarde_auto_(std::make_unique<sync::SauvegardeAuto>(store)) {}
 
 Gate::~Gate() = default;
 
@@ -168,6 +172,7 @@ std::unique_ptr<Gate> gate_with(store::Store& store, equipe::PartageWifi* partag
   add_session_commands(*gate, store);
   add_data_commands(*gate, store);
   add_sync_commands(*gate, store);
+  add_sauvegarde_auto_commands(*gate);
   add_partage_commands(*gate, store);
   add_formation_commands(*gate, store);
   add_paie_commands(*gate, store);

@@ -25,6 +25,9 @@
 namespace domelia::wifi {
 class Controleur;
 }
+namespace domelia::sync {
+class SauvegardeAuto;
+}
 
 namespace domelia::commandes {
 
@@ -93,6 +96,8 @@ class Gate final : public wifi::PorteSysteme {
   comptes::Sessions& sessions() const { return sessions_; }
   // Local Wi-Fi sharing, run by the core (its host is attached by the program).
   wifi::Controleur& partage() const { return *partage_; }
+  // The daily backup (its folder access is attached by the program, and its timer asks it).
+  sync::SauvegardeAuto& sauvegarde_auto() const { return *sauvegarde_auto_; }
 
  private:
   struct Entry {
@@ -119,6 +124,7 @@ class Gate final : public wifi::PorteSysteme {
   mutable KnownActors known_;
   std::map<std::string, Entry> commands_;
   std::unique_ptr<wifi::Controleur> partage_;
+  std::unique_ptr<sync::SauvegardeAuto> sauvegarde_auto_;
 };
 
 // The gate with every core command of the principal installation. The team commands hand the Wi-Fi
@@ -130,6 +136,7 @@ std::unique_ptr<Gate> core_gate(store::Store& store, equipe::PartageWifi& partag
 void add_session_commands(Gate& gate, store::Store& store);
 void add_data_commands(Gate& gate, store::Store& store);
 void add_sync_commands(Gate& gate, store::Store& store);
+void add_sauvegarde_auto_commands(Gate& gate);
 void add_partage_commands(Gate& gate, store::Store& store);
 void add_formation_commands(Gate& gate, store::Store& store);
 void add_paie_commands(Gate& gate, store::Store& store);

@@ -75,23 +75,34 @@ ordered_json backup_content(store::Store& store) {
   });
 }
 
-Result<SavedText> export_backup(store::Store& store, const std::string& phrase) {
-  if (character_count(phrase) < kMinimumPassphrase) return Result<SavedText>::failure(kShortPassphrase);
+Result<BackupKey> derive_backup_key(const std::string& phrase) {
+  if (character_count(phrase) < kMinimumPassphrase) return Result<BackupKey>::failure(kShortPassphrase);
+  BackupKey key;
+  key.sel = security::random_bytes(kBackupSaltBytes);
+  key.iterations = kBackupIterations;
+  key.cle = key_of(phrase, key.sel, key.iterations);
+  return Result<BackupKey>::success(std::move(key));
+}
+
+SavedText seal_backup(store::Store& store, const BackupKey& key) {
   const std::string plain = backup_content(store).dump();
-  const auto salt = security::random_bytes(kBackupSaltBytes);
   const auto iv = security::random_bytes(security::kGcmIvBytes);
-  const auto sealed = security::aes256gcm_encrypt(key_of(phrase, salt, kBackupIterations), iv,
-                                                  security::Bytes(plain.begin(), plain.end()));
+  const auto sealed = security::aes256gcm_encrypt(key.cle, iv, security::Bytes(plain.begin(), plain.end()));
   ordered_json file;
   file["version"] = 1;
   file["algorithme"] = "AES-256-GCM";
   file["kdf"] = "PBKDF2-SHA-256";
-  file["iterations"] = kBackupIterations;
-  file["sel"] = byte_array(salt);
+  file["iterations"] = key.iterations;
+  file["sel"] = byte_array(key.sel);
   file["iv"] = byte_array(iv);
   file["donnees"] = byte_array(sealed);
-  return Result<SavedText>::success(
-      {"dml-sauvegarde-" + std::to_string(store::to_millis(store.now())) + ".tavrim.json", file.dump(2)});
+  return {"dml-sauvegarde-" + std::to_string(store::to_millis(store.now())) + ".tavrim.json", file.dump(2)};
+}
+
+Result<SavedText> export_backup(store::Store& store, const std::string& phrase) {
+  auto key = derive_backup_key(phrase);
+  if (!key) return Result<SavedText>::from_failure(key);
+  return Result<SavedText>::success(seal_backup(store, key.value));
 }
 
 Result<json> decrypt_backup(const std::string& file_text, const std::string& phrase) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/result/result.h"
+#include "core/security/hex.h"
 #include "core/store/store.h"
 #include "core/catalogue/regles.h"
 
@@ -30,6 +31,21 @@ struct SavedText {
 nlohmann::ordered_json backup_content(store::Store& store);
 
 Result<SavedText> export_backup(store::Store& store, const std::string& phrase);
+
+// The key an export draws from the passphrase, with the salt and count it was drawn with. The daily
+// backup draws it once and keeps it, so it seals files without the passphrase; each file still names
+// its salt and count, and opens with the passphrase like any other.
+struct BackupKey {
+  security::Bytes cle;
+  security::Bytes sel;
+  unsigned iterations = kBackupIterations;
+};
+
+// A fresh salt, and the key drawn from it: kShortPassphrase below the passphrase rule.
+Result<BackupKey> derive_backup_key(const std::string& phrase);
+
+// The export's file, sealed under a key already drawn (its name as the export gives it).
+SavedText seal_backup(store::Store& store, const BackupKey& key);
 
 // The Backup content inside an Encrypted backup's text; kBackupRefused for every failure.
 Result<nlohmann::json> decrypt_backup(const std::string& file_text, const std::string& phrase);

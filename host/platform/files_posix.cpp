@@ -13,7 +13,7 @@ namespace domelia::platform {
 
 namespace fs = std::filesystem;
 
-Status write_regular_file(const fs::path& file, std::string_view data) {
+Status write_regular_file(const fs::path& file, std::string_view data, bool durable) {
   FileKind kind = kind_at(file);
   if (kind != FileKind::missing && kind != FileKind::regular) return Status::failure("ce n'est pas un fichier ordinaire");
   // No O_TRUNC before the check: a file swapped in after the look above is refused untouched.
@@ -41,6 +41,7 @@ Status write_regular_file(const fs::path& file, std::string_view data) {
       }
       data.remove_prefix(static_cast<std::size_t>(n));
     }
+    if (saved.ok && durable && ::fsync(fd) != 0) saved = Status::failure(errno_text(errno));
   }
   if (::close(fd) != 0 && saved.ok) saved = Status::failure(errno_text(errno));
   return saved;

@@ -8,7 +8,7 @@ namespace domelia::platform {
 
 namespace fs = std::filesystem;
 
-Status write_regular_file(const fs::path& file, std::string_view data) {
+Status write_regular_file(const fs::path& file, std::string_view data, bool durable) {
   const std::string not_regular = "ce n'est pas un fichier ordinaire";
   FileKind kind = kind_at(file);
   if (kind != FileKind::missing && kind != FileKind::regular) return Status::failure(not_regular);
@@ -38,6 +38,8 @@ Status write_regular_file(const fs::path& file, std::string_view data) {
       }
       data.remove_prefix(written);
     }
+    if (saved.ok && durable && !FlushFileBuffers(handle))
+      saved = Status::failure(system_error_text(static_cast<int>(GetLastError())));
   }
   if (!CloseHandle(handle) && saved.ok) saved = Status::failure(system_error_text(static_cast<int>(GetLastError())));
   return saved;

@@ -9,6 +9,7 @@ import { structureDepuis } from '../lib/montant';
 import { libelleRole, type Permissions } from '../security/permissions';
 import type { Compte } from '../security/session';
 import { BoutonsSauvegarde } from '../sync/BoutonsSauvegarde';
+import { SauvegardeAuto } from '../sync/SauvegardeAuto';
 import { EcranEquipe } from '../equipe/EcranEquipe';
 import { ModaleConflitsSync } from '../sync/ModaleConflitsSync';
 import { EcranAide } from '../aide/EcranAide';
@@ -126,13 +127,16 @@ const ECRANS: Record<IdEcran, (c: ContexteEcrans) => ComponentChildren> = {
         })
       }
       sauvegardes={
-        <BoutonsSauvegarde
-          onRestauree={(s) => {
-            // The profile in use becomes the default one overlaid with what the backup held.
-            if (s) c.session.setStructure(structureDepuis(s));
-            c.suivi.donneesChangees();
-          }}
-        />
+        <>
+          <BoutonsSauvegarde
+            onRestauree={(s) => {
+              // The profile in use becomes the default one overlaid with what the backup held.
+              if (s) c.session.setStructure(structureDepuis(s));
+              c.suivi.donneesChangees();
+            }}
+          />
+          <SauvegardeAuto />
+        </>
       }
     />
   ),

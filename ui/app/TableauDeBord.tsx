@@ -4,6 +4,7 @@ import { CATALOGUE } from '../core/catalogue';
 import { Icone } from '../lib/icones';
 import { paysParCode, type ProfilStructure } from '../lib/montant';
 import type { Permissions } from '../security/permissions';
+import { AlerteSauvegardeAuto } from '../sync/AlerteSauvegardeAuto';
 
 export interface ProprietesTableauDeBord {
   structure: ProfilStructure;
@@ -52,6 +53,8 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
           {pays.nom} · {p.structure.devise} · Session&nbsp;: <strong>{p.nomComplet}</strong> ({p.libelleRole})
         </p>
       )}
+
+      {!p.secondaire && p.permissions.peutGererParametres && <AlerteSauvegardeAuto />}
 
       <div class="tavrim-actions tavrim-actions-gauche">
         {p.compteurs !== null && total === 0 && !p.secondaire && p.permissions.peutEcrire && (
