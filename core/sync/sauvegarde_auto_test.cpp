@@ -14,6 +14,7 @@
 #include "core/journal/journal.h"
 #include "core/store/instant.h"
 #include "core/store/records.h"
+#include "core/store/settings.h"
 #include "core/store/test_store.h"
 
 using namespace domelia;
@@ -237,7 +238,10 @@ TEST_F(AutoBackup, TheStoreKeepsTheKeyNeverThePassphraseAndTheFileRestoresWithIt
   ASSERT_TRUE(activer().ok);
   const std::string fichier = dossier.fichiers_.at("dml-sauvegarde-auto-2026-11-24.tavrim.json");
   EXPECT_EQ(fichier.find(kPhrase), std::string::npos);
-  EXPECT_EQ(run("etat_sauvegarde_auto").value.dump().find("cle"), std::string::npos) << "the key never leaves the core";
+  const auto garde = store::read_setting(*t.store, store::KeyValueTable::meta, sync::kCleSauvegardeAuto).value();
+  const std::string cle = garde.at("cle");
+  EXPECT_EQ(cle.size(), 64u);
+  EXPECT_EQ(run("etat_sauvegarde_auto").value.dump().find(cle), std::string::npos) << "the key never leaves the core";
 
   // Every byte the store holds on disk, its write-ahead log included.
   t.store->close();
@@ -250,6 +254,7 @@ TEST_F(AutoBackup, TheStoreKeepsTheKeyNeverThePassphraseAndTheFileRestoresWithIt
   EXPECT_EQ(disque.find(kPhrase), std::string::npos);
   EXPECT_EQ(disque.find("manguier"), std::string::npos);
 
+  gate.reset();
   t.reopen();
   ouvrir();
   fiches::delete_records(*t.store, "provisions_stocks", {store::read_records(*t.store, "provisions_stocks").at(0)["id"].get<std::string>()}, "Maman");
