@@ -50,7 +50,7 @@ describe('Code PIN oublié ?', () => {
     // The fiche opens in the A4 viewer.
     await page.getByRole('button', { name: 'Aperçu de la fiche de secours' }).click();
     await page.getByRole('dialog').getByText(premiere.imprime).first().waitFor();
-    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Fermer le visualiseur documentaire' }).click();
     await page.getByRole('dialog').waitFor({ state: 'detached' });
     await page.getByRole('button', { name: 'J’ai conservé mon code — Continuer' }).click();
     await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();

@@ -1,7 +1,7 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { EcranVerrouillage, type ProprietesVerrouillage } from './EcranVerrouillage';
+import { EcranVerrouillage } from './EcranVerrouillage';
 import type { Compte, SessionOuverte } from './session';
 
 const proprio: Compte = { id: 'p1', identifiant: 'maman', nom_complet: 'Awa', role: 'proprietaire', actif: true };
@@ -39,15 +39,14 @@ const cliquer = async (texte: string) => {
 };
 const alerte = () => document.querySelector('[role=alert]')?.textContent ?? null;
 
-function afficher(comptes: Compte[], surcharge: Partial<ProprietesVerrouillage> = {}) {
+function afficher(comptes: Compte[]) {
   const p = {
     comptes,
     raison: '',
     deverrouiller: vi.fn(async () => ouverte),
     onDeverrouille: vi.fn(async () => undefined),
-    recuperer: vi.fn(async () => ouverte),
-    changerPin: vi.fn(async () => null),
-    ...surcharge,
+    recuperer: vi.fn(async (_code: string, _pin: string): Promise<SessionOuverte> => ouverte),
+    changerPin: vi.fn(async (_identifiant: string, _actuel: string, _nouveau: string): Promise<unknown> => null),
   };
   act(() => render(<EcranVerrouillage {...p} />, racine));
   return p;
