@@ -184,7 +184,7 @@ export function EcranVerrouillage(p: ProprietesVerrouillage) {
 }
 
 /** A PIN to choose or to type: digits only, six at most. */
-function ChampPin(p: { id: string; libelle: string; valeur: string; nouveau?: boolean; onValeur(v: string): void }) {
+function ChampPin(p: { id: string; libelle: string; valeur: string; nouveau?: boolean; premier?: boolean; onValeur(v: string): void }) {
   return (
     <div class="tavrim-champ">
       <label class="tavrim-libelle" for={p.id}>
@@ -198,6 +198,7 @@ function ChampPin(p: { id: string; libelle: string; valeur: string; nouveau?: bo
         autoComplete={p.nouveau ? 'new-password' : 'current-password'}
         maxLength={6}
         value={p.valeur}
+        autoFocus={p.premier}
         onInput={(e) => {
           const v = chiffresPin((e.currentTarget as HTMLInputElement).value);
           (e.currentTarget as HTMLInputElement).value = v;
@@ -339,7 +340,7 @@ function FormulaireChangement(p: ProprietesChangement) {
     <form class="tavrim-carte tavrim-acces-carte tavrim-verrou" onSubmit={soumettre} noValidate>
       <h2 class="tavrim-acces-titre">Changer mon code PIN</h2>
       {p.champCompte}
-      <ChampPin id="changement-actuel" libelle="Code PIN actuel *" valeur={actuel} onValeur={changer(setActuel)} />
+      <ChampPin id="changement-actuel" libelle="Code PIN actuel *" valeur={actuel} premier onValeur={changer(setActuel)} />
       <ChampPin id="changement-nouveau" libelle="Nouveau code PIN (6 chiffres) *" valeur={nouveau} nouveau onValeur={changer(setNouveau)} />
       <ChampPin id="changement-confirmation" libelle="Confirmer le nouveau code PIN *" valeur={confirmation} nouveau onValeur={changer(setConfirmation)} />
       <Erreur texte={erreur} />
