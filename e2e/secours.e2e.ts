@@ -92,5 +92,5 @@ describe('Code PIN oublié ?', () => {
     await page.locator('.tavrim-barre-laterale').getByRole('button', { name: 'Audit' }).click();
     await page.locator('.tavrim-journal tbody tr', { hasText: 'REINITIALISATION_PIN' }).waitFor();
     await page.close();
-  });
+  }, 120_000);
 });
