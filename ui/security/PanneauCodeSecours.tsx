@@ -54,7 +54,7 @@ export function PanneauCodeSecours(p: ProprietesCodeSecours) {
       </h2>
       <p>
         Notez ce code et gardez la fiche de secours à l’abri. Il remplace votre code PIN si vous l’oubliez
-        («{'\u00a0'}Code PIN oublié ?{'\u00a0'}»). Il ne sera plus jamais affiché.
+        («{'\u00a0'}Code PIN oublié{'\u00a0'}?{'\u00a0'}»). Il ne sera plus jamais affiché.
       </p>
       <p class="tavrim-code-secours-affiche" aria-label={`Code de secours\u00a0: ${p.code.split('').join(' ')}`}>
         {p.code}
