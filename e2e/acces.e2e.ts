@@ -88,6 +88,9 @@ describe('first run', () => {
 
     await principale.getByLabel('Confirmer le code PIN').fill(OWNER.pin);
     await principale.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
+    // The recovery code is shown once, its fiche saved, before the dashboard.
+    await principale.getByRole('heading', { name: 'Votre code de secours' }).waitFor();
+    await principale.getByRole('button', { name: 'J’ai conservé mon code — Continuer' }).click();
     await principale.getByRole('heading', { name: 'Tableau de bord — Famille Diop' }).waitFor();
     await principale.getByText('Session\u00a0: ').filter({ hasText: 'Fatou Diop (Propriétaire)' }).waitFor();
     expect(await principale.evaluate(() => localStorage.getItem('tavrim-assistant-draft-v1'))).toBeNull();

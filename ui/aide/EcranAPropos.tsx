@@ -1,12 +1,23 @@
 // The About screen: the application's identity, version and purpose, the publisher's contact and
-// its signed block. Everything comes from the shared identity and the publisher's pictures.
+// its signed block. Everything comes from the shared identity and the publisher's pictures. The support
+// number is reached only from here, by the explicit "Contacter le support".
+import { useState } from 'preact/hooks';
 import { IDENTITE_APPLICATION, IDENTITE_EDITEUR } from '../lib/identite';
+import { ouvrirWhatsApp } from '../lib/whatsapp';
 import { MEDIAS } from '../lib/medias';
 import './aide.css';
 
 export function EcranAPropos() {
   const { nom, version, finalite } = IDENTITE_APPLICATION;
   const editeur = IDENTITE_EDITEUR;
+  const [ouvert, setOuvert] = useState('');
+  const contacter = async () => {
+    const r = await ouvrirWhatsApp(`Bonjour, j'ai besoin d'aide avec ${nom} (version ${version}).`, {
+      nom: `Assistance officielle ${editeur.marque}`,
+      numero: editeur.numeroSupport,
+    });
+    setOuvert(r.message);
+  };
   return (
     <section class="tavrim-carte tavrim-apropos">
       <div class="tavrim-apropos-identite">
@@ -26,6 +37,14 @@ export function EcranAPropos() {
         <strong>Assistance officielle {editeur.marque} (WhatsApp)&nbsp;:</strong> {editeur.numeroSupport}
         <br />
         <strong>Portail officiel&nbsp;:</strong> {editeur.portail}
+      </p>
+      <div class="tavrim-actions">
+        <button type="button" class="tavrim-bouton" onClick={() => void contacter()}>
+          Contacter le support
+        </button>
+      </div>
+      <p class="tavrim-attenue" role="status">
+        {ouvert}
       </p>
       <hr class="tavrim-apropos-filet" />
       <BlocEditeur />

@@ -25,6 +25,8 @@ export interface Compte {
 export interface SessionOuverte {
   session: string;
   compte: Compte;
+  /** The owner's new recovery code, when the core just drew one: shown once, never stored here. */
+  code_secours?: string;
 }
 
 
