@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,8 @@ TEST_F(Menage, ADoneChoreRepeatsExactlyOnce) {
          m.fenetre(f);
        },
        1, "16/12/2026"},
+      {"done chore's planned date corrected", "CG", "Quotidienne", Chemin::telephone, false,
+       [](Menage& m) { m.fenetre(tache("Quotidienne", "Terminé", "11/12/2026")); }, 1, "16/12/2026"},
       {"arrives twice: phone then window", "CG", "Quotidienne", Chemin::telephone, false,
        [](Menage& m) { m.fenetre(tache("Quotidienne", "Terminé")); }, 1, "16/12/2026"},
       {"arrives twice: reopened, then done again the next day", "CG", "Quotidienne", Chemin::fenetre, false,
@@ -284,22 +287,26 @@ TEST_F(Menage, ADoneChoreRepeatsExactlyOnce) {
 // Saves by every path apply the record rules; a restore keeps the files as they were.
 TEST_F(Menage, ProvisionStatusAndMenuDayOnEveryPath) {
   ouvrir("CG");
-  auto provision = [](const std::string& id, int quantite, const std::string& statut) {
-    return json{{"id", id}, {"designation", "Riz"}, {"quantite_stock", quantite}, {"seuil_alerte", 2}, {"statut", statut}};
+  auto provision = [](const std::string& id, const std::string& designation, int quantite, const std::string& statut) {
+    return json{{"id", id}, {"designation", designation}, {"quantite_stock", quantite}, {"seuil_alerte", 2}, {"statut", statut}};
   };
-  auto r = gate->run("enregistrer", {{"table", "provisions_stocks"}, {"enregistrement", provision("p1", 0, "Disponible")}}, session);
+  auto r = gate->run("enregistrer", {{"table", "provisions_stocks"}, {"enregistrement", provision("p1", "Riz", 0, "Disponible")}}, session);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value["statut"], "Épuisé");
   r = gate->run("importer_enregistrements",
-                {{"table", "provisions_stocks"}, {"enregistrements", {provision("p2", 2, ""), provision("p3", 0, "À racheter")}}},
+                {{"table", "provisions_stocks"}, {"enregistrements", {provision("p2", "Huile", 2, ""), provision("p3", "Sel", 0, "À racheter")}}},
                 session);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ((*store::read_record(*t.store, "provisions_stocks", "p2"))["statut"], "Stock bas");
-  EXPECT_EQ((*store::read_record(*t.store, "provisions_stocks", "p3"))["statut"], "À racheter");
+  // An import makes new records (ids of its own): found by their designation.
+  std::map<std::string, json> importees;
+  for (auto& p : store::read_records(*t.store, "provisions_stocks", store::Selection::toutes)) importees[p["designation"]] = p["statut"];
+  EXPECT_EQ(importees, (std::map<std::string, json>{{"Riz", "Épuisé"}, {"Huile", "Stock bas"}, {"Sel", "À racheter"}}));
   json m = {{"op_uuid", "op-p1"}, {"type", "upsert"}, {"table", "provisions_stocks"}, {"utilisateur", "awa"},
             {"record", {{"id", "p1"}, {"op_uuid", "op-p1"}, {"quantite_stock", 9}}}};
   ASSERT_TRUE(gate->run_system(wifi::kAppliquerEcrituresAppareils, {{"mutations", json::array({m})}}).ok);
-  EXPECT_EQ((*store::read_record(*t.store, "provisions_stocks", "p1"))["statut"], "Disponible") << "from a phone";
+  auto p1 = store::read_record(*t.store, "provisions_stocks", "p1");
+  ASSERT_TRUE(p1);
+  EXPECT_EQ((*p1)["statut"], "Disponible") << "from a phone";
 
   r = gate->run("enregistrer",
                 {{"table", "menus_repas"}, {"enregistrement", {{"id", "m1"}, {"date_repas", "20/12/2026"}, {"jour_semaine", "Lundi"}}}},
