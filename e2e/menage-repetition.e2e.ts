@@ -50,6 +50,7 @@ describe('a chore that repeats itself', () => {
     await fiche.getByRole('button', { name: 'Modifier' }).click();
     await page.getByLabel(/^Statut tâche/).selectOption('Terminé');
     await page.getByRole('button', { name: 'Mettre à jour', exact: true }).click();
+    await page.getByText('Modifications enregistrées.').waitFor();
 
     await expect.poll(async () => (await taches()).length, { timeout: 10_000 }).toBe(2);
     const [faite, suivante] = (await taches()).sort((a, b) => Number(a.statut === 'À faire') - Number(b.statut === 'À faire'));
@@ -63,7 +64,9 @@ describe('a chore that repeats itself', () => {
       .toEqual([['CREATION', 'awa']]);
 
     // The phone's list shows it after its next exchange with the PC.
-    await page.getByRole('button', { name: 'Retour', exact: true }).first().click();
+    const recherche = page.getByRole('searchbox', { name: /^Rechercher dans/ });
+    if (!(await recherche.isVisible())) await page.getByRole('button', { name: 'Retour', exact: true }).first().click();
+    await recherche.waitFor();
     await expect.poll(() => page.locator('td.tavrim-cellule-ouvrir', { hasText: TACHE }).count(), { timeout: 12_000 }).toBe(2);
 
     // Two more exchanges change nothing: the "Terminé" made one occurrence.
