@@ -123,7 +123,7 @@ describe('the module list', () => {
     for (const designation of ['Lait en poudre', 'Tomate concentrée']) {
       await commande(banc.programme, 'enregistrer', {
         table: 'provisions_stocks',
-        enregistrement: { designation, statut: 'Stock bas', quantite_stock: 1 },
+        enregistrement: { designation, statut: 'Stock bas', quantite_stock: 1, seuil_alerte: 2 },
       });
     }
     const avant = await commande<Record<string, unknown>[]>(banc.programme, 'lire_table', { table: 'provisions_stocks', selection: 'reelles' });

@@ -2,14 +2,13 @@
 // phone-sized Chromium opening the Wi-Fi address (no secure context there, as on a real phone). A
 // save goes to the PC and comes back; a write without network waits in the queue and is replayed in
 // order; a version conflict opens the dialog; a reader's write is refused with the host's message.
-import { randomBytes } from 'node:crypto';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { analyser } from './accessibilite';
-import { ajouterCollaborateur, ajouterInvitations, hacherSecret } from './comptes';
+import { ajouterCollaborateur, ajouterInvitations } from './comptes';
 import { formaterMontant } from '../ui/lib/montant';
 import { commande, pageDeverrouillee, preparerBanc } from './programme';
-import { activerPartage, ouvrirTelephone, preparerTelephone } from './telephone';
+import { activerPartage, connecterParHttp, ouvrirTelephone, preparerTelephone } from './telephone';
 
 const banc = preparerBanc();
 type Enr = Record<string, unknown>;
@@ -35,36 +34,6 @@ beforeAll(async () => {
   port = await activerPartage(banc.programme);
   principal = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 900 } });
 });
-
-/** Join with the invitation, then the first access with a new PIN and password: the session token. */
-async function connecterParHttp(
-  port: number,
-  c: { identifiant: string; pin: string; sel_hex: string; code: string },
-): Promise<string> {
-  const envoyer = async (chemin: string, corps: unknown) => {
-    const r = await fetch(`http://127.0.0.1:${port}${chemin}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(corps),
-    });
-    return (await r.json()) as Record<string, unknown>;
-  };
-  const rejoint = await envoyer('/api/wifi/rejoindre', { code: c.code, device_label: 'Téléphone / Tablette Android' });
-  if (!rejoint.ok) throw new Error(String(rejoint.erreur));
-  const sel = randomBytes(16).toString('hex');
-  const connexion = await envoyer('/api/wifi/login', {
-    identifiant: c.identifiant,
-    pin_hash_hex: hacherSecret(c.pin, c.sel_hex),
-    mot_de_passe_hash_hex: hacherSecret(`${c.pin}-mdp`, c.sel_hex),
-    code_invite: c.code,
-    nouveau_sel_hex: sel,
-    nouveau_pin_hash_hex: hacherSecret('975310', sel),
-    nouveau_mdp_hash_hex: hacherSecret('manioc2026', sel),
-    device_label: 'Téléphone / Tablette Android',
-  });
-  if (!connexion.ok || typeof connexion.token !== 'string') throw new Error(String(connexion.erreur));
-  return connexion.token;
-}
 
 /** A seeded collaborator logged in over HTTP, first access done: the session token. */
 function collaborateur(identifiant: string): Promise<string> {

@@ -1,8 +1,10 @@
 // A phone on the household's Wi-Fi, as the end-to-end tests drive it: the owner turns sharing on, and a
 // phone-sized Chromium opens the Wi-Fi server under a name that is not loopback, so its page is not a
 // secure context (no Web Crypto), as on a real phone opening http://<PC address>:<port>.
+import { randomBytes } from 'node:crypto';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
+import { hacherSecret } from './comptes';
 import { commande, lancerChromium, type Programme } from './programme';
 import { CLE_JETON_SECONDAIRE } from '../ui/secondaire/contrat';
 
@@ -108,4 +110,37 @@ export async function seConnecter(page: Page, a: Acces): Promise<void> {
     const refus = await ecran.getByRole('alert').textContent().catch(() => null);
     throw new Error(`connexion de ${a.identifiant} sans tableau de bord${refus ? ` : ${refus}` : ''}`, { cause: e });
   }
+}
+
+/**
+ * Joins with the invitation over HTTP, then the first access with a new PIN and password (the
+ * collaborator's initial ones as e2e/comptes.ts seeds them): the session token.
+ */
+export async function connecterParHttp(
+  port: number,
+  c: { identifiant: string; pin: string; sel_hex: string; code: string },
+): Promise<string> {
+  const envoyer = async (chemin: string, corps: unknown) => {
+    const r = await fetch(`http://127.0.0.1:${port}${chemin}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(corps),
+    });
+    return (await r.json()) as Record<string, unknown>;
+  };
+  const rejoint = await envoyer('/api/wifi/rejoindre', { code: c.code, device_label: 'Téléphone / Tablette Android' });
+  if (!rejoint.ok) throw new Error(String(rejoint.erreur));
+  const sel = randomBytes(16).toString('hex');
+  const connexion = await envoyer('/api/wifi/login', {
+    identifiant: c.identifiant,
+    pin_hash_hex: hacherSecret(c.pin, c.sel_hex),
+    mot_de_passe_hash_hex: hacherSecret(`${c.pin}-mdp`, c.sel_hex),
+    code_invite: c.code,
+    nouveau_sel_hex: sel,
+    nouveau_pin_hash_hex: hacherSecret('975310', sel),
+    nouveau_mdp_hash_hex: hacherSecret('manioc2026', sel),
+    device_label: 'Téléphone / Tablette Android',
+  });
+  if (!connexion.ok || typeof connexion.token !== 'string') throw new Error(String(connexion.erreur));
+  return connexion.token;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/fiches/recurrence.h"
+#include "core/fiches/regles_fiches.h"
 #include "core/journal/journal.h"
 #include "core/store/instant.h"
 #include "core/store/module_rows.h"
@@ -45,6 +47,7 @@ json save_record_in(Database& db, std::chrono::system_clock::time_point now, con
 
   json record = stored ? *stored : json::object();
   for (const auto& [key, value] : data.items()) record[key] = value;
+  appliquer_regles(table, record);
   const std::int64_t version =
       (stored && stored->contains("version_enregistrement") && stored->at("version_enregistrement").is_number_integer()
            ? stored->at("version_enregistrement").get<std::int64_t>()
@@ -64,6 +67,7 @@ json save_record_in(Database& db, std::chrono::system_clock::time_point now, con
     remove_tombstone(db, table, id);
     journal::append(db, now, user, stored ? "MODIFICATION" : "CREATION", table + ":" + id,
                     "version=" + std::to_string(version));
+    repeter_tache(db, now, table, stored ? &*stored : nullptr, record, user);
   }
   return record;
 }

@@ -2,6 +2,7 @@
 import {
   num, recalculer, trouverModuleParTable, valeursParDefaut, type DefinitionModule, type Enregistrement,
 } from '../../core/catalogue';
+import { appliquerRegles } from '../../core/reglesFiches';
 import { MESSAGES_REFUS } from '../../security/permissions';
 import { lireBrouillon } from './brouillon';
 import { cleAffichage } from './presentation';
@@ -22,7 +23,8 @@ export function valeursNouvelles(module: DefinitionModule, formation: boolean, m
     const b = brouillon[champ.cle];
     valeurs[champ.cle] = vide(b) || (typeof b === 'string' && b.trim() === '') ? defauts[champ.cle] : b;
   }
-  return valeurs;
+  // The day of the default (or drafted) meal date, as the core would store it.
+  return appliquerRegles(module.table, valeurs);
 }
 
 /** Values of a record being changed: its fields and its id, not its other system fields. */
@@ -30,7 +32,8 @@ export function valeursModification(module: DefinitionModule, enr: Enregistremen
   const valeurs: Enregistrement = {};
   for (const champ of module.champs) valeurs[champ.cle] = vide(enr[champ.cle]) ? '' : enr[champ.cle];
   valeurs.id = enr.id;
-  return valeurs;
+  // A record stored before the rules shows what its next save will store.
+  return appliquerRegles(module.table, valeurs);
 }
 
 export function versionBase(enr: Enregistrement): number {
@@ -40,7 +43,8 @@ export function versionBase(enr: Enregistrement): number {
 
 /**
  * One field changed. A reference that names a record carrying a unit price copies that price, so
- * choosing a provision for a menu prices the portion.
+ * choosing a provision for a menu prices the portion. The record rules follow (a provision's status
+ * from its quantity, a menu's day from its date), as the core applies them on save.
  */
 export function changerValeur(
   module: DefinitionModule, valeurs: Enregistrement, cle: string, valeur: unknown,
@@ -56,7 +60,7 @@ export function changerValeur(
       suivantes.prix_unitaire = num(prix);
     }
   }
-  return suivantes;
+  return appliquerRegles(module.table, suivantes);
 }
 
 /** The values the form shows and saves: computed fields recomputed. */

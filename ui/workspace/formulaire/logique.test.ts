@@ -111,3 +111,38 @@ describe('opening, changes and drafts', () => {
     expect(v.prix_unitaire).toBe(prix);
   });
 });
+
+describe('record rules as the form applies them', () => {
+  const sansRefs = {};
+  it("a menu's day follows its date, the new form's default date included", () => {
+    const menus = m('module2');
+    let v = valeursNouvelles(menus, false, new Date(2026, 11, 20, 10));
+    expect([v.date_repas, v.jour_semaine]).toEqual(['20/12/2026', 'Dimanche']);
+    v = changerValeur(menus, v, 'date_repas', '31/12/2026', sansRefs);
+    expect(v.jour_semaine).toBe('Jeudi');
+    v = changerValeur(menus, v, 'date_repas', '01/0', sansRefs);
+    expect(v.jour_semaine).toBe('Jeudi');
+    v = changerValeur(menus, v, 'jour_semaine', 'Lundi', sansRefs);
+    expect(v.jour_semaine).toBe('Lundi');
+    v = changerValeur(menus, v, 'date_repas', '01/01/2027', sansRefs);
+    expect(v.jour_semaine).toBe('Vendredi');
+    v = changerValeur(menus, v, 'jour_semaine', 'Lundi', sansRefs);
+    expect(v.jour_semaine).toBe('Vendredi');
+    expect(valeursModification(menus, { id: 'x', date_repas: '14/12/2026', jour_semaine: 'Samedi' }).jour_semaine).toBe('Lundi');
+  });
+  it("a provision's status follows its quantity unless the user chose another", () => {
+    const provisions = m('module1');
+    let v = valeursNouvelles(provisions, false, new Date(2026, 11, 20));
+    expect(v.statut).toBe('Disponible');
+    v = changerValeur(provisions, v, 'seuil_alerte', 2, sansRefs);
+    v = changerValeur(provisions, v, 'quantite_stock', 0, sansRefs);
+    expect(v.statut).toBe('Épuisé');
+    v = changerValeur(provisions, v, 'quantite_stock', 2, sansRefs);
+    expect(v.statut).toBe('Stock bas');
+    v = changerValeur(provisions, v, 'quantite_stock', 3, sansRefs);
+    expect(v.statut).toBe('Disponible');
+    v = changerValeur(provisions, v, 'statut', 'À racheter', sansRefs);
+    v = changerValeur(provisions, v, 'quantite_stock', 0, sansRefs);
+    expect(v.statut).toBe('À racheter');
+  });
+});
