@@ -5,6 +5,7 @@
 #include "core/catalogue/regles.h"
 #include "core/commandes/arguments.h"
 #include "core/commandes/gate.h"
+#include "core/comptes/modules_autorises.h"
 #include "core/fiches/fiches.h"
 #include "core/fiches/lot.h"
 #include "core/fiches/profil.h"
@@ -150,7 +151,9 @@ void add_data_commands(Gate& gate, store::Store& store) {
   // charger_exemples {} -> number created (the dashboard offers it to every writing role);
   // effacer_exemples {} -> number deleted (a settings action)
   gate.add("charger_exemples", Requirement::allowed(Permission::peutEcrire, "creation"), [&store](const Call& call) {
-    return CommandResult::success(samples::load_samples(store, call.actor->identifiant));
+    // Only into the modules open to the account.
+    return CommandResult::success(
+        samples::load_samples(store, call.actor->identifiant, comptes::modules_autorises(call.actor->compte)));
   });
   gate.add("effacer_exemples", Requirement::allowed(Permission::peutGererParametres, "parametres"),
            [&store](const Call& call) {
@@ -162,7 +165,11 @@ void add_data_commands(Gate& gate, store::Store& store) {
     std::string error;
     auto training = boolean_argument(call.args, "formation", error);
     if (!training) return CommandResult::failure(error);
-    return CommandResult::success(store::count_records(store, *training));
+    // The modules not open to the account are not counted at all (not even shown as zero).
+    json counts = json::object();
+    for (const auto& [table, n] : store::count_records(store, *training))
+      if (comptes::module_autorise(call.actor->compte, table)) counts[table] = n;
+    return CommandResult::success(counts);
   });
 
   // journal_recents {n?} -> the n latest entries (80 by default), newest first
