@@ -79,6 +79,12 @@ const std::set<std::string> kReadableMeta = {"invitations_equipe", "tombstones_s
 
 constexpr std::int64_t kMaxJournalRows = 10000;
 
+// An entry about a record or a table ("budget_foyer:<id>", "personnel_maison") of a module not open to
+// the account is not shown to it: its details may carry what that module holds (a salary paid).
+bool journal_entry_seen(const json& compte, const std::string& cible) {
+  return !comptes::refus_module(compte, cible.substr(0, cible.find(':')));
+}
+
 // The two texts the journal screen shows after Verify.
 std::string verification_message(const journal::Verification& v) {
   if (v.intacte) return "Chaîne SHA-256 intacte (" + std::to_string(v.total) + " entrées).";
@@ -173,6 +179,7 @@ void add_data_commands(Gate& gate, store::Store& store) {
   });
 
   // journal_recents {n?} -> the n latest entries (80 by default), newest first
+  // -> only the entries about the modules open to the account
   gate.add("journal_recents", Requirement::allowed(Permission::peutVoirAudit, "audit"), [&store](const Call& call) {
     std::int64_t n = 80;
     if (auto it = call.args.find("n"); it != call.args.end() && !it->is_null()) {
@@ -181,7 +188,8 @@ void add_data_commands(Gate& gate, store::Store& store) {
       n = it->get<std::int64_t>();
     }
     json entries = json::array();
-    for (const auto& entry : journal::latest(store, static_cast<std::size_t>(n))) entries.push_back(entry.to_json());
+    for (const auto& entry : journal::latest(store, static_cast<std::size_t>(n)))
+      if (journal_entry_seen(call.actor->compte, entry.cible)) entries.push_back(entry.to_json());
     return CommandResult::success(entries);
   });
 

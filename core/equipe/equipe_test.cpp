@@ -415,3 +415,28 @@ TEST_F(Team, ModulesOfACollaboratorHoldAtOnceAndAreJournalled) {
   ok("regler_modules_collaborateur", {{"id", id}, {"modules", {"module1", "module2", "module3", "module4", "module5"}}});
   EXPECT_EQ(journal_size(), after + 1) << "no change, no entry";
 }
+
+// A manager sees the journal of its own modules only: an entry about another module's records may carry
+// what that module holds.
+TEST_F(Team, TheJournalShowsAManagerOnlyItsModules) {
+  json f = form("awa");
+  f["role"] = "gestionnaire";
+  const json created = ok("creer_collaborateur", f);
+  const std::string id = created["compte"]["id"];
+  ok("regler_modules_collaborateur", {{"id", id}, {"modules", {"module2"}}});
+  ok("enregistrer", {{"table", "menus_repas"}, {"enregistrement", {{"plat_principal", "Saka-saka"}}}});
+  ok("supprimer", {{"table", "budget_foyer"}, {"ids", {"absent"}}});
+  json personalised = account(id);
+  const std::string sel = security::new_salt();
+  personalised["sel_hex"] = sel;
+  personalised["pin_hash_hex"] = security::credential_hash("864200", sel).value;
+  t.store->write([&](store::Database& db) { comptes::write_account(db, personalised); });
+  const auto opened = run("deverrouiller", {{"identifiant", "awa"}, {"pin", "864200"}}, "-");
+  ASSERT_TRUE(opened.ok) << opened.error;
+  std::vector<std::string> seen;
+  for (const json& e : run("journal_recents", {{"n", 10}}, opened.value["session"]).value)
+    seen.push_back(e["action"].get<std::string>() + " " + e["cible"].get<std::string>().substr(0, 11));
+  EXPECT_EQ(seen.front(), "CREATION menus_repas");
+  for (const auto& s : seen) EXPECT_EQ(s.find("budget_foyer"), std::string::npos) << s;
+  EXPECT_EQ(ok("journal_recents", {{"n", 1}})[0]["cible"], "budget_foyer") << "the owner sees every entry";
+}
