@@ -89,7 +89,7 @@ describe('an operator limited to Provisions, Menus and Ménage', () => {
 
   it('sees only those modules on the phone and receives nothing of the others', async () => {
     const jeton = await connecter();
-    const recus: string[] = [];
+    const recus: Promise<string>[] = [];
     phone = await ouvrirTelephone(telephone.navigateur, port, '/', { jeton });
     const { page } = phone;
     page.on('response', (r) => {
