@@ -365,6 +365,9 @@ TEST_F(Team, ModulesOfACollaboratorHoldAtOnceAndAreJournalled) {
   ASSERT_TRUE(run("lire_table", {{"table", "budget_foyer"}}, kofi).ok) << "every module until the owner says otherwise";
   EXPECT_EQ(run("compter_enregistrements", json::object(), kofi).value.size(), 5u);
 
+  std::string owner_id;
+  for (const json& a : ok("comptes_equipe", json::object()))
+    if (a["role"] == "proprietaire") owner_id = a["id"];
   struct Refusal {
     json args;
     std::string error;
@@ -374,7 +377,7 @@ TEST_F(Team, ModulesOfACollaboratorHoldAtOnceAndAreJournalled) {
       {{{"id", id}, {"modules", {"module1", "module9"}}}, "Argument invalide : modules doit être une liste de modules du catalogue."},
       {{{"id", id}, {"modules", "module1"}}, "Argument invalide : modules doit être une liste de modules du catalogue."},
       {{{"id", "absent"}, {"modules", {"module1"}}}, "Compte collaborateur introuvable sur cet appareil."},
-      {{{"id", ok("comptes_equipe", json::object())[0]["id"]}, {"modules", {"module1"}}},
+      {{{"id", owner_id}, {"modules", {"module1"}}},
        "Le Propriétaire a toujours accès à tous les modules."},
   };
   const std::size_t before = journal_size();
