@@ -104,9 +104,9 @@ describe('collaborators and invitations', () => {
 
     // The table: the owner as master, the new account to personalise.
     const ligne = page.locator('.tavrim-comptes-equipe tbody tr', { hasText: 'kofi.m' });
-    expect(await ligne.locator('td').allTextContents()).toEqual(['kofi.m', 'Kofi Mensah', 'Opérateur', 'À personnaliser', 'Actif', 'Inviter (15 min)Révoquer']);
+    expect(await ligne.locator('td').allTextContents()).toEqual(['kofi.m', 'Kofi Mensah', 'Opérateur', 'Tous', 'À personnaliser', 'Actif', 'Inviter (15 min)RévoquerModules']);
     const maitre = page.locator('.tavrim-comptes-equipe tbody tr', { hasText: 'proprietaire' });
-    expect((await maitre.locator('td').allTextContents()).slice(3)).toEqual(['—', 'Actif', 'Maître']);
+    expect((await maitre.locator('td').allTextContents()).slice(3)).toEqual(['Tous', '—', 'Actif', 'Maître']);
     expect(await maitre.getByRole('button').count()).toBe(0);
 
     // Verification of the code read out, then again.
@@ -125,7 +125,7 @@ describe('collaborators and invitations', () => {
     await ligne.getByRole('button', { name: /^Révoquer/ }).click();
     await message(page, 'Accès de kofi.m révoqué immédiatement.');
     await ligne.getByText('Révoqué', { exact: true }).waitFor();
-    expect(await ligne.getByRole('button').allTextContents()).toEqual(['Réactiver']);
+    expect(await ligne.getByRole('button').allTextContents()).toEqual(['Réactiver', 'Modules']);
     await ligne.getByRole('button', { name: /^Réactiver/ }).click();
     await message(page, 'Compte kofi.m réactivé.');
     await ligne.getByText('Actif', { exact: true }).waitFor();

@@ -5,6 +5,7 @@
 #include "core/catalogue/regles.h"
 #include "core/commandes/arguments.h"
 #include "core/commandes/gate.h"
+#include "core/comptes/modules_autorises.h"
 #include "core/fiches/fiches.h"
 #include "core/fiches/lot.h"
 #include "core/fiches/profil.h"
@@ -78,6 +79,12 @@ const std::set<std::string> kReadableMeta = {"invitations_equipe", "tombstones_s
 
 constexpr std::int64_t kMaxJournalRows = 10000;
 
+// An entry about a record or a table ("budget_foyer:<id>", "personnel_maison") of a module not open to
+// the account is not shown to it: its details may carry what that module holds (a salary paid).
+bool journal_entry_seen(const json& compte, const std::string& cible) {
+  return !comptes::refus_module(compte, cible.substr(0, cible.find(':')));
+}
+
 // The two texts the journal screen shows after Verify.
 std::string verification_message(const journal::Verification& v) {
   if (v.intacte) return "Chaîne SHA-256 intacte (" + std::to_string(v.total) + " entrées).";
@@ -150,7 +157,9 @@ void add_data_commands(Gate& gate, store::Store& store) {
   // charger_exemples {} -> number created (the dashboard offers it to every writing role);
   // effacer_exemples {} -> number deleted (a settings action)
   gate.add("charger_exemples", Requirement::allowed(Permission::peutEcrire, "creation"), [&store](const Call& call) {
-    return CommandResult::success(samples::load_samples(store, call.actor->identifiant));
+    // Only into the modules open to the account.
+    return CommandResult::success(
+        samples::load_samples(store, call.actor->identifiant, comptes::modules_autorises(call.actor->compte)));
   });
   gate.add("effacer_exemples", Requirement::allowed(Permission::peutGererParametres, "parametres"),
            [&store](const Call& call) {
@@ -162,10 +171,15 @@ void add_data_commands(Gate& gate, store::Store& store) {
     std::string error;
     auto training = boolean_argument(call.args, "formation", error);
     if (!training) return CommandResult::failure(error);
-    return CommandResult::success(store::count_records(store, *training));
+    // The modules not open to the account are not counted at all (not even shown as zero).
+    json counts = json::object();
+    for (const auto& [table, n] : store::count_records(store, *training))
+      if (comptes::module_autorise(call.actor->compte, table)) counts[table] = n;
+    return CommandResult::success(counts);
   });
 
   // journal_recents {n?} -> the n latest entries (80 by default), newest first
+  // -> only the entries about the modules open to the account
   gate.add("journal_recents", Requirement::allowed(Permission::peutVoirAudit, "audit"), [&store](const Call& call) {
     std::int64_t n = 80;
     if (auto it = call.args.find("n"); it != call.args.end() && !it->is_null()) {
@@ -174,7 +188,8 @@ void add_data_commands(Gate& gate, store::Store& store) {
       n = it->get<std::int64_t>();
     }
     json entries = json::array();
-    for (const auto& entry : journal::latest(store, static_cast<std::size_t>(n))) entries.push_back(entry.to_json());
+    for (const auto& entry : journal::latest(store, static_cast<std::size_t>(n)))
+      if (journal_entry_seen(call.actor->compte, entry.cible)) entries.push_back(entry.to_json());
     return CommandResult::success(entries);
   });
 

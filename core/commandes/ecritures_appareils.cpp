@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -58,7 +59,7 @@ struct Refusal {
   std::string reason;
 };
 
-using Authors = std::map<std::pair<std::string, std::string>, Result<Actor>>;
+using Authors = std::map<std::tuple<std::string, std::string, std::string>, Result<Actor>>;
 
 // The write an entry asks for once its shape, its table and its writer pass; the reason otherwise.
 // Each writer and write type is checked once per batch, by the gate, against `accounts`.
@@ -94,9 +95,10 @@ std::variant<Write, std::string> checked_write(const std::vector<json>& accounts
     if (w.id.empty()) return std::string("Identifiant à supprimer manquant.");
   }
   // The host names the writer it authenticated; the gate checks that account and its permission.
-  auto key = std::make_pair(text_of(m, "utilisateur"), type);
+  auto key = std::make_tuple(text_of(m, "utilisateur"), type, w.table);
   auto found = authors.find(key);
-  if (found == authors.end()) found = authors.emplace(key, Gate::device_actor(accounts, key.first, type)).first;
+  if (found == authors.end())
+    found = authors.emplace(key, Gate::device_actor(accounts, std::get<0>(key), type, w.table)).first;
   const Result<Actor>& actor = found->second;
   if (!actor) return actor.error;
   w.user = actor.value.identifiant;

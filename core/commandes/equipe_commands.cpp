@@ -75,6 +75,14 @@ void add_equipe_commands(Gate& gate, store::Store& store, equipe::PartageWifi& p
     });
   }
 
+  // regler_modules_collaborateur {id, modules} -> {compte, message}: the modules a collaborator may work on.
+  gate.add("regler_modules_collaborateur", owner, [team](const Call& call) {
+    std::string error;
+    auto id = text_argument(call.args, "id", true, error);
+    if (!id) return CommandResult::failure(error);
+    return team->regler_modules(owner_of(call), *id, call.args.value("modules", json()));
+  });
+
   // connexion_renforcee {} -> true when phones may only log in by challenge;
   // regler_connexion_renforcee {active} -> {active, message}
   gate.add("connexion_renforcee", owner, [&store](const Call&) {

@@ -2,6 +2,7 @@
 
 #include "core/commandes/contrat.h"
 #include "core/comptes/comptes.h"
+#include "core/comptes/modules_autorises.h"
 #include "core/sync/sauvegarde_auto.h"
 #include "core/wifi/controleur.h"
 
@@ -108,12 +109,13 @@ Result<Gate::SharedActor> Gate::actor_of(const std::string& session) const {
 }
 
 Result<Actor> Gate::device_actor(const std::vector<json>& accounts, const std::string& identifiant,
-                                 std::string_view write_type) {
+                                 std::string_view write_type, std::string_view table) {
   auto account = comptes::find_by_identifiant(accounts, identifiant);
   if (!account || identifiant.empty()) return Result<Actor>::failure("Compte collaborateur introuvable.");
   if (!comptes::is_active(*account)) return Result<Actor>::failure("Ce compte a été révoqué par le Propriétaire.");
   Actor actor = actor_from(std::move(*account));
   if (auto refused = roles::device_refusal(actor.permissions, write_type)) return Result<Actor>::failure(*refused);
+  if (auto refused = comptes::refus_module(actor.compte, table)) return Result<Actor>::failure(*refused);
   return Result<Actor>::success(std::move(actor));
 }
 
@@ -153,6 +155,10 @@ CommandResult Gate::run(const std::string& name, const json& args, const std::st
     if (!args.is_object()) return CommandResult::failure("Les arguments de la commande doivent être un objet.");
     if (const auto* declared = contrat::declaration(name))
       if (auto checked = contrat::check_arguments(*declared, args); !checked) return CommandResult::from_failure(checked);
+    // Within its role, an account works only on the modules the owner opened to it.
+    if (actor)
+      for (const auto& module : roles::command_modules(name, args))
+        if (auto refused = comptes::refus_module(actor->compte, module)) return CommandResult::failure(*refused);
     return it->second.command(Call{args, session, actor.get()});
   });
 }

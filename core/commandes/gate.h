@@ -89,9 +89,10 @@ class Gate final : public wifi::PorteSysteme {
   // The principal may be locked: the writer is the account the Wi-Fi host authenticated (its
   // identifiant, any letter case) among `accounts`, read by the caller in the transaction that applies
   // the write, active, with every permission its write type (`upsert`, `delete`) needs. No such
-  // account, an inactive one, or a role without the right: refused with its sentence.
+  // account, an inactive one, a role without the right, or a `table` of a module not open to the
+  // account: refused with its sentence.
   static Result<Actor> device_actor(const std::vector<nlohmann::json>& accounts, const std::string& identifiant,
-                                    std::string_view write_type);
+                                    std::string_view write_type, std::string_view table = {});
 
   comptes::Sessions& sessions() const { return sessions_; }
   // Local Wi-Fi sharing, run by the core (its host is attached by the program).

@@ -6,6 +6,7 @@
 
 #include "core/commandes/gate.h"
 #include "core/comptes/comptes.h"
+#include "core/comptes/modules_autorises.h"
 #include "core/security/credential.h"
 #include "core/store/test_store.h"
 
@@ -159,4 +160,48 @@ TEST(RoleVectors, SystemActorAndItsCommandsStayApartFromSessions) {
   auto unchanged = gate->run_system("instantane_partage", {{"depuis", snapshot.value["ecritures"]}});
   EXPECT_FALSE(unchanged.value.contains("instantane")) << "nothing built when the store did not change";
   EXPECT_FALSE(gate->run_system("journaliser_partage", {{"utilisateur", "x"}, {"action", "SUPPRESSION"}}).ok);
+}
+
+// Per-module access: each account of the table, written with its stored module list, runs or is refused
+// each command and each device write as the vector file says; its modules are the ones listed there.
+TEST(RoleVectors, GateAllowsOrRefusesEachModulePerRoleAndList) {
+  testkit::TempStore t;
+  auto gate = commandes::core_gate(*t.store);
+  const std::string pin = "246810";
+  auto owner = gate->run("creer_proprietaire", {{"identifiant", "proprietaire"}, {"pin", pin}, {"structure", json::object()}}, "");
+  ASSERT_TRUE(owner.ok) << owner.error;
+  const json v = vectors()["acces_modules"];
+  ASSERT_FALSE(v["cas"].empty());
+  int n = 0;
+  for (const auto& c : v["cas"]) {
+    const std::string role = c["role"];
+    const std::string identifiant = "module" + std::to_string(++n);
+    const std::string sel = security::new_salt();
+    json account = {{"id", "id-" + identifiant}, {"identifiant", identifiant}, {"nom_complet", identifiant}, {"role", role},
+                    {"sel_hex", sel}, {"pin_hash_hex", security::credential_hash(pin, sel).value}, {"actif", true}};
+    if (!c["modules"].is_null()) account[roles::module_member()] = c["modules"];
+    t.store->write([&](store::Database& db) { comptes::write_account(db, account); });
+    const std::string label = role + " " + c["modules"].dump();
+    EXPECT_EQ(json(comptes::modules_autorises(account)), c["autorises"]) << label;
+
+    auto opened = gate->run("deverrouiller", {{"identifiant", identifiant}, {"pin", pin}}, "");
+    ASSERT_TRUE(opened.ok) << opened.error;
+    const std::string session = opened.value["session"];
+    for (const auto& step : c["commandes"]) {
+      const std::string name = step["commande"];
+      auto result = gate->run(name, step["arguments"], session);
+      if (step["attendu"] == true) {
+        EXPECT_TRUE(result.ok) << label << " " << step.dump() << ": " << result.error;
+      } else {
+        EXPECT_FALSE(result.ok) << label << " " << step.dump();
+        EXPECT_EQ(result.error, step["attendu"].get<std::string>()) << label << " " << step.dump();
+      }
+    }
+    for (const auto& step : c["appareil"]) {
+      auto actor = commandes::Gate::device_actor({account}, identifiant, step["type"].get<std::string>(),
+                                                 step["table"].get<std::string>());
+      if (step["attendu"] == true) EXPECT_TRUE(actor.ok) << label << " " << step.dump() << ": " << actor.error;
+      else EXPECT_EQ(actor.error, step["attendu"].get<std::string>()) << label << " " << step.dump();
+    }
+  }
 }

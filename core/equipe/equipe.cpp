@@ -5,6 +5,8 @@
 #include "core/comptes/acces.h"
 #include "core/comptes/comptes.h"
 #include "core/comptes/identifiant.h"
+#include "core/comptes/modules_autorises.h"
+#include "core/catalogue/catalogue.h"
 #include "core/equipe/invitations.h"
 #include "core/journal/journal.h"
 #include "core/roles/roles.h"
@@ -219,6 +221,36 @@ Result<json> Equipe::changer_acces(const Proprietaire& par, const std::string& c
   return Result<json>::success(
       {{"compte", comptes::public_view(done.value)},
        {"message", actif ? "Compte " + identifiant + " réactivé." : "Accès de " + identifiant + " révoqué immédiatement."}});
+}
+
+Result<json> Equipe::regler_modules(const Proprietaire& par, const std::string& compte_id, const json& modules) {
+  const auto liste = comptes::lire_liste_modules(modules);
+  if (!liste.erreur.empty()) return Result<json>::failure(liste.erreur);
+  // What the account's devices wrote under the old list is applied under it.
+  partage_.prendre_ecritures();
+  auto done = store_.write([&](store::Database& db) -> Result<json> {
+    auto account = comptes::read_account(db, compte_id);
+    if (!account) return Result<json>::failure(kCompteIntrouvable);
+    if (is_owner(*account)) return Result<json>::failure("Le Propriétaire a toujours accès à tous les modules.");
+    const auto avant = comptes::modules_autorises(*account);
+    if (liste.ids.size() == catalogue::modules().size()) account->erase(roles::module_member());
+    else (*account)[roles::module_member()] = liste.ids;
+    const auto apres = comptes::modules_autorises(*account);
+    if (avant == apres) return Result<json>::success(*account);
+    comptes::write_account(db, *account);
+    std::string noms;
+    for (const auto& id : apres) noms += (noms.empty() ? "" : ",") + id;
+    journal::append(db, store_.now(), par.identifiant, "ACCES_MODULES", text_member(*account, "identifiant"), noms);
+    return Result<json>::success(*account);
+  });
+  if (!done) return done;
+  // The host refuses the modules taken away from now on; the devices hide them at their next refresh.
+  partage_.publier_maintenant();
+  std::string noms;
+  for (const auto& id : comptes::modules_autorises(done.value))
+    noms += (noms.empty() ? "" : ", ") + catalogue::find_module_by_id(id)->nom_court;
+  return Result<json>::success({{"compte", comptes::public_view(done.value)},
+                                {"message", "Modules de " + text_member(done.value, "identifiant") + " : " + noms + "."}});
 }
 
 std::vector<json> Equipe::comptes() {

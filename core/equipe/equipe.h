@@ -46,6 +46,11 @@ class Equipe {
   Result<nlohmann::json> verifier(const std::string& code);
   // Revokes (actif false) or re-activates (actif true) a collaborator. -> {compte, message}
   Result<nlohmann::json> changer_acces(const Proprietaire& par, const std::string& compte_id, bool actif);
+  // The modules a collaborator may work on (`modules`: module ids, checked here); the owner always has
+  // every one. Journalled "ACCES_MODULES"; the Wi-Fi host refuses the others from then on.
+  // -> {compte, message}
+  Result<nlohmann::json> regler_modules(const Proprietaire& par, const std::string& compte_id,
+                                        const nlohmann::json& modules);
 
   // The invitation shown on the Team screen, {invitation, message_invitation}, or null. While sharing
   // has a base address its link points there (the stored list keeps the link it was made with).

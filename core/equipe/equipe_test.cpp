@@ -348,3 +348,98 @@ TEST_F(Team, TheShownLinkFollowsTheWifiHostWhileTheStoredOneStays) {
   ok("reinviter_collaborateur", {{"id", created["compte"]["id"]}});
   EXPECT_EQ(stored_invitations()[0]["lien_local"].get<std::string>().rfind("http://192.168.1.20:47820/rejoindre-equipe?invite=", 0), 0u);
 }
+
+// The owner opens some modules to a collaborator: stored, journalled, published to the Wi-Fi host, and
+// holding at the collaborator's very next command; the owner's own access cannot be narrowed.
+TEST_F(Team, ModulesOfACollaboratorHoldAtOnceAndAreJournalled) {
+  const json created = ok("creer_collaborateur", form("kofi"));
+  const std::string id = created["compte"]["id"];
+  json personalised = account(id);
+  const std::string sel = security::new_salt();
+  personalised["sel_hex"] = sel;
+  personalised["pin_hash_hex"] = security::credential_hash("864200", sel).value;
+  t.store->write([&](store::Database& db) { comptes::write_account(db, personalised); });
+  const auto opened = run("deverrouiller", {{"identifiant", "kofi"}, {"pin", "864200"}}, "-");
+  ASSERT_TRUE(opened.ok) << opened.error;
+  const std::string kofi = opened.value["session"];
+  ASSERT_TRUE(run("lire_table", {{"table", "budget_foyer"}}, kofi).ok) << "every module until the owner says otherwise";
+  EXPECT_EQ(run("compter_enregistrements", json::object(), kofi).value.size(), 5u);
+
+  std::string owner_id;
+  for (const json& a : ok("comptes_equipe", json::object()))
+    if (a["role"] == "proprietaire") owner_id = a["id"];
+  struct Refusal {
+    json args;
+    std::string error;
+  };
+  const Refusal refusals[] = {
+      {{{"id", id}, {"modules", json::array()}}, "Choisissez au moins un module."},
+      {{{"id", id}, {"modules", {"module1", "module9"}}}, "Argument invalide : modules doit être une liste de modules du catalogue."},
+      {{{"id", id}, {"modules", "module1"}}, "Argument invalide : modules doit être une liste de modules du catalogue."},
+      {{{"id", "absent"}, {"modules", {"module1"}}}, "Compte collaborateur introuvable sur cet appareil."},
+      {{{"id", owner_id}, {"modules", {"module1"}}},
+       "Le Propriétaire a toujours accès à tous les modules."},
+  };
+  const std::size_t before = journal_size();
+  for (const auto& r : refusals) EXPECT_EQ(run("regler_modules_collaborateur", r.args).error, r.error) << r.args.dump();
+  EXPECT_EQ(journal_size(), before);
+  EXPECT_FALSE(account(id).contains("modules"));
+
+  partage.appels.clear();
+  const json done = ok("regler_modules_collaborateur", {{"id", id}, {"modules", {"module3", "module1", "module2"}}});
+  EXPECT_EQ(done["message"], "Modules de kofi : Provisions, Menus, Ménage.");
+  EXPECT_EQ(done["compte"]["modules"], (json{"module1", "module2", "module3"}));
+  EXPECT_EQ(account(id)["modules"], (json{"module1", "module2", "module3"}));
+  EXPECT_EQ(partage.appels.back(), "publier") << "the Wi-Fi host refuses the other modules at once";
+  const json entry = journal_head();
+  EXPECT_EQ(entry["action"], "ACCES_MODULES");
+  EXPECT_EQ(entry["cible"], "kofi");
+  EXPECT_EQ(entry["details"], "module1,module2,module3");
+
+  // Kofi's open session: refused at once, counts and samples only of its modules.
+  EXPECT_EQ(run("lire_table", {{"table", "budget_foyer"}}, kofi).error,
+            "Accès refusé : le module « Budget mensuel et factures maison » n'est pas ouvert à votre compte.");
+  const json counts = run("compter_enregistrements", json::object(), kofi).value;
+  EXPECT_EQ(counts, (json{{"menus_repas", 0}, {"provisions_stocks", 0}, {"taches_menage", 0}}));
+  ASSERT_TRUE(run("charger_exemples", json::object(), kofi).ok);
+  const json all = ok("compter_enregistrements", json::object());
+  EXPECT_GT(all["menus_repas"].get<int>(), 0);
+  EXPECT_EQ(all["budget_foyer"], 0);
+  EXPECT_EQ(all["personnel_maison"], 0);
+  const json seen = run("session_courante", json::object(), kofi).value;
+  EXPECT_EQ(seen["compte"]["modules"], (json{"module1", "module2", "module3"})) << "the interface hides the others";
+
+  // Every module again: the list goes, as for an account made before lists existed.
+  const std::size_t after = journal_size();
+  ok("regler_modules_collaborateur", {{"id", id}, {"modules", {"module1", "module2", "module3", "module4", "module5"}}});
+  EXPECT_FALSE(account(id).contains("modules"));
+  EXPECT_EQ(journal_size(), after + 1);
+  EXPECT_TRUE(run("lire_table", {{"table", "budget_foyer"}}, kofi).ok);
+  ok("regler_modules_collaborateur", {{"id", id}, {"modules", {"module1", "module2", "module3", "module4", "module5"}}});
+  EXPECT_EQ(journal_size(), after + 1) << "no change, no entry";
+}
+
+// A manager sees the journal of its own modules only: an entry about another module's records may carry
+// what that module holds.
+TEST_F(Team, TheJournalShowsAManagerOnlyItsModules) {
+  json f = form("awa");
+  f["role"] = "gestionnaire";
+  const json created = ok("creer_collaborateur", f);
+  const std::string id = created["compte"]["id"];
+  ok("regler_modules_collaborateur", {{"id", id}, {"modules", {"module2"}}});
+  ok("enregistrer", {{"table", "menus_repas"}, {"enregistrement", {{"plat_principal", "Saka-saka"}}}});
+  ok("supprimer", {{"table", "budget_foyer"}, {"ids", {"absent"}}});
+  json personalised = account(id);
+  const std::string sel = security::new_salt();
+  personalised["sel_hex"] = sel;
+  personalised["pin_hash_hex"] = security::credential_hash("864200", sel).value;
+  t.store->write([&](store::Database& db) { comptes::write_account(db, personalised); });
+  const auto opened = run("deverrouiller", {{"identifiant", "awa"}, {"pin", "864200"}}, "-");
+  ASSERT_TRUE(opened.ok) << opened.error;
+  std::vector<std::string> seen;
+  for (const json& e : run("journal_recents", {{"n", 10}}, opened.value["session"]).value)
+    seen.push_back(e["action"].get<std::string>() + " " + e["cible"].get<std::string>().substr(0, 11));
+  EXPECT_EQ(seen.front(), "CREATION menus_repas");
+  for (const auto& s : seen) EXPECT_EQ(s.find("budget_foyer"), std::string::npos) << s;
+  EXPECT_EQ(ok("journal_recents", {{"n", 1}})[0]["cible"], "budget_foyer") << "the owner sees every entry";
+}

@@ -20,6 +20,9 @@ class PartageWifi {
   // Before `compte_id` loses its access: its devices' sessions close at the host, and every write
   // the host accepted from them until now is applied while the account may still make it.
   virtual void prendre_ecritures_de(const std::string& compte_id) = 0;
+  // Before an account's modules change: every write the host accepted until now is applied while the
+  // account may still make it; its devices stay connected.
+  virtual void prendre_ecritures() {}
 };
 
 class SansPartage final : public PartageWifi {

@@ -27,6 +27,11 @@ struct Table {
   std::set<std::string, std::less<>> collaborator_choices;
   std::map<std::string, std::vector<std::pair<Permission, std::string>>, std::less<>> device_writes;
   std::string system_identifiant;
+  std::string module_member;
+  std::set<std::string, std::less<>> every_module;
+  std::string module_refusal;
+  std::string no_module;
+  nlohmann::json command_modules;
 };
 
 Permission permission_named(const std::string& name) {
@@ -71,6 +76,13 @@ const Table& table() {
       }
     t.system_identifiant = actors.at("systeme").at("identifiant").get<std::string>();
     if (t.system_identifiant.empty()) throw std::logic_error("roles.json: acteur système sans identifiant");
+    const auto& access = data.at("acces_modules");
+    t.module_member = access.at("membre_compte").get<std::string>();
+    for (const auto& role : access.at("tous_les_modules")) t.every_module.insert(role.get<std::string>());
+    t.module_refusal = access.at("refus").get<std::string>();
+    if (t.module_refusal.find("{module}") == std::string::npos) throw std::logic_error("roles.json: refus sans {module}");
+    t.no_module = access.at("aucun_module").get<std::string>();
+    t.command_modules = access.at("commandes");
     if (!t.permissions.count(t.default_role)) throw std::logic_error("roles.json: role_par_defaut inconnu");
     return t;
   }();
@@ -111,6 +123,36 @@ std::optional<std::string> device_refusal(const Permissions& p, std::string_view
 }
 
 const std::string& system_identifiant() { return table().system_identifiant; }
+
+const std::string& module_member() { return table().module_member; }
+
+bool every_module(std::string_view role) { return table().every_module.count(role) > 0; }
+
+std::string module_refusal(std::string_view module_name) {
+  std::string text = table().module_refusal;
+  return text.replace(text.find("{module}"), 8, module_name);
+}
+
+const std::string& no_module_message() { return table().no_module; }
+
+std::vector<std::string> command_modules(std::string_view command, const nlohmann::json& args) {
+  std::vector<std::string> out;
+  const auto& declared = table().command_modules;
+  auto it = declared.find(std::string(command));
+  if (it == declared.end()) return out;
+  if (auto arg = it->find("argument"); arg != it->end() && args.is_object()) {
+    auto value = args.find(arg->get<std::string>());
+    if (value != args.end() && value->is_string()) out.push_back(value->get<std::string>());
+  }
+  if (auto fixed = it->find("modules"); fixed != it->end())
+    for (const auto& m : *fixed) out.push_back(m.get<std::string>());
+  if (auto when = it->find("si_vrai"); when != it->end() && args.is_object())
+    for (const auto& [key, module] : when->items()) {
+      auto value = args.find(key);
+      if (value != args.end() && value->is_boolean() && value->get<bool>()) out.push_back(module.get<std::string>());
+    }
+  return out;
+}
 
 const std::string& refusal(std::string_view key) {
   auto it = table().refusals.find(key);

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace domelia::roles {
 
@@ -39,5 +42,19 @@ std::optional<std::string> device_refusal(const Permissions& p, std::string_view
 // The core's own actor: what the Wi-Fi host reports by itself (first accesses, invitation states) and
 // the pull cycle's batches are stored and journalled under this name. It holds no permission.
 const std::string& system_identifiant();
+
+// Per-module access (the table's "acces_modules"). An account lists the module ids it may work on in
+// its member `module_member()`; without that member it has every module, and so has always a role of
+// `every_module`. What a module's name means (a table, an id) is the catalogue's: see
+// core/comptes/modules_autorises.h, which applies these rules.
+const std::string& module_member();
+bool every_module(std::string_view role);
+// The refusal naming the module by its name (the catalogue's `nom`).
+std::string module_refusal(std::string_view module_name);
+// An access list with no module at all is refused with this sentence.
+const std::string& no_module_message();
+// The names of modules (tables or module ids, as the arguments give them) a command of the gate works
+// on, read from its arguments; empty for a command that names no module.
+std::vector<std::string> command_modules(std::string_view command, const nlohmann::json& args);
 
 }  // namespace domelia::roles

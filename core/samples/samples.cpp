@@ -1,5 +1,7 @@
 #include "core/samples/samples.h"
 
+#include <algorithm>
+
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/formulas.h"
 #include "core/journal/journal.h"
@@ -11,11 +13,18 @@ namespace domelia::samples {
 using nlohmann::json;
 
 std::size_t load_samples(store::Store& store, const std::string& user) {
+  std::vector<std::string> all;
+  for (const auto& module : catalogue::modules()) all.push_back(module.id);
+  return load_samples(store, user, all);
+}
+
+std::size_t load_samples(store::Store& store, const std::string& user, const std::vector<std::string>& module_ids) {
   return store.write([&](store::Database& db) {
     const auto now = store.now();
     const auto instant = store::format_instant(now);
     std::size_t created = 0;
     for (const auto& module : catalogue::modules()) {
+      if (std::find(module_ids.begin(), module_ids.end(), module.id) == module_ids.end()) continue;
       for (std::size_t n = 1; n <= module.exemples.size(); ++n) {
         const std::string id = "ex-" + module.id + "-" + std::to_string(n);
         if (store::find_row(db, module, id)) continue;
@@ -32,7 +41,8 @@ std::size_t load_samples(store::Store& store, const std::string& user) {
         ++created;
       }
     }
-    journal::append(db, now, user, "GENERATION_EXEMPLES", "tous_modules", "nb=" + std::to_string(created));
+    journal::append(db, now, user, "GENERATION_EXEMPLES",
+                    module_ids.size() == catalogue::modules().size() ? "tous_modules" : "modules_autorises", "nb=" + std::to_string(created));
     return created;
   });
 }

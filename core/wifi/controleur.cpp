@@ -264,6 +264,15 @@ void Controleur::prendre_ecritures_de(const std::string& compte_id) {
   }
 }
 
+void Controleur::prendre_ecritures() {
+  if (!serveur_ || !partage_) return;
+  try {
+    prendre();
+  } catch (const std::exception&) {
+    // Kept in the host's queue file; the next cycle tries again.
+  }
+}
+
 void Controleur::publier(bool force) {
   std::lock_guard l(publication_);
   const bool a_jour_suffit = !force && !jamais_publie_;

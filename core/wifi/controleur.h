@@ -75,6 +75,7 @@ class Controleur final : public equipe::PartageWifi {
   // Asks the cycle's thread for a cycle now (the caller does not wait).
   void tirer_maintenant() override;
   void prendre_ecritures_de(const std::string& compte_id) override;
+  void prendre_ecritures() override;
 
  private:
   bool actif() const;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/comptes/modules_autorises.h"
 #include "core/json/bornes.h"
 #include "core/roles/roles.h"
 #include "host/wifi/mutation_rules.h"
@@ -15,6 +16,31 @@ constexpr std::uint64_t kMaxVersion = static_cast<std::uint64_t>(json_bounds::kM
 const char* const kVersionRefused = "Enregistrement refusé : la version doit être un entier de 0 à 9007199254740991.";
 
 net::Response session_refused(const SessionCheck& check) { return api_error(401, check.error); }
+
+// The tables and deletion markers an account may see. An account with every module gets the copy as
+// it is; the others get only their modules' tables, picked while the answer is written (the copy
+// shared by every device is never rebuilt for one).
+struct DataSeen {
+  std::string tables;
+  std::string tombstones;
+};
+
+DataSeen data_seen(const WifiRuntime& runtime, const Json& account) {
+  if (comptes::tous_les_modules(account))
+    return {net::compact_json(runtime.tables), net::compact_json(runtime.tombstones)};
+  std::string tables = "{";
+  for (const auto& [table, rows] : runtime.tables.items()) {
+    if (!comptes::module_autorise(account, table)) continue;
+    if (tables.size() > 1) tables += ',';
+    tables += net::compact_json(table) + ":" + net::compact_json(rows);
+  }
+  tables += "}";
+  Json tombstones = Json::array();
+  if (runtime.tombstones.is_array())
+    for (const Json& t : runtime.tombstones)
+      if (comptes::module_autorise(account, text_of(t, "table"))) tombstones.push_back(t);
+  return {std::move(tables), net::compact_json(tombstones)};
+}
 
 void remove_tombstones(Json& tombstones, const std::string& table, const std::string& id) {
   tombstones.erase(std::remove_if(tombstones.begin(), tombstones.end(),
@@ -145,7 +171,8 @@ net::Response read_data(WifiRuntime& runtime, const std::string& token, const st
   auto hold = runtime.lock();
   SessionCheck check = runtime.check_session(token);
   if (!check.ok) return session_refused(check);
-  const std::string compte = net::compact_json(public_view(std::move(check.value)));
+  const Json account = std::move(check.value);
+  const std::string compte = net::compact_json(public_view(account));
   // Any text that is not the current tag (an old one, a forged one, garbage) just gets the whole answer.
   std::string tag_member;
   if (since) {
@@ -158,11 +185,12 @@ net::Response read_data(WifiRuntime& runtime, const std::string& token, const st
   }
   // Written piece by piece (keys in ascending order) so the tables are not copied every 4 seconds
   // for every device.
+  const DataSeen seen = data_seen(runtime, account);
   net::Response r;
   r.content_type = "application/json; charset=utf-8";
   r.body = "{\"compte\":" + compte + tag_member + ",\"ok\":true,\"revision\":" + std::to_string(runtime.revision) +
-           ",\"structure\":" + net::compact_json(runtime.structure) + ",\"tables\":" + net::compact_json(runtime.tables) +
-           ",\"tombstones\":" + net::compact_json(runtime.tombstones) + "}";
+           ",\"structure\":" + net::compact_json(runtime.structure) + ",\"tables\":" + seen.tables +
+           ",\"tombstones\":" + seen.tombstones + "}";
   return r;
 }
 
@@ -176,6 +204,8 @@ net::Response write_operation(WifiRuntime& runtime, const std::string& token, co
   // The device actor of the role table, as the core's gate checks it again when the write is applied.
   if (type == "upsert" || type == "delete")
     if (auto refused = roles::device_refusal(roles::permissions(role), type)) return api_error(403, *refused);
+  // A module not open to the account, refused at once with the gate's sentence.
+  if (auto refused = comptes::refus_module(check.value, op.table)) return api_error(403, *refused);
   if (op.table.empty() || op.op_uuid.empty()) return api_error(400, "Paramètres de mutation incomplets (table/op_uuid).");
   if (auto refusal = mutation_refusal(body)) return api_error(400, *refusal);
   if (runtime.is_applied(op.op_uuid)) return idempotent(runtime);

@@ -514,3 +514,64 @@ TEST_F(WifiProtocol, AReplayOlderThanTheOperationWindowConflictsInsteadOfOverwri
 
 }  // namespace
 }  // namespace domelia::wifi
+
+namespace domelia::wifi {
+namespace {
+
+// Per-module access: a device gets only its account's modules (tables, deletion markers, and with
+// them anything counted or summed from them) and may write to those only; a change the principal
+// publishes holds at the next request.
+TEST_F(WifiProtocol, ADeviceSeesAndWritesOnlyTheModulesOpenToItsAccount) {
+  Json snapshot = household_snapshot();
+  snapshot["comptes"][2]["modules"] = {"module1", "module2", "module3"};  // kofi, an operator
+  snapshot["tables"] = {
+      {"provisions_stocks", {{{"id", "p1"}, {"designation", "Riz"}, {"version_enregistrement", 1}}}},
+      {"menus_repas", {{{"id", "m1"}, {"plat_principal", "Saka-saka"}, {"version_enregistrement", 1}}}},
+      {"taches_menage", Json::array()},
+      {"personnel_maison", {{{"id", "s1"}, {"nom_complet", "Mado SALAIRE-PRIVE"}, {"version_enregistrement", 1}}}},
+      {"budget_foyer", {{{"id", "b1"}, {"libelle", "REVENU-PRIVE"}, {"montant", 2500000}, {"version_enregistrement", 1}}}}};
+  snapshot["tombstones"] = {{{"table", "budget_foyer"}, {"id", "b0"}, {"deleted_at", "x"}},
+                            {{"table", "menus_repas"}, {"id", "m0"}, {"deleted_at", "x"}}};
+  ASSERT_TRUE(host->update(snapshot.dump()));
+
+  const std::string kofi = login_as("kofi");
+  Answer seen = call("GET", "/api/wifi/snapshot?depuis=", "", kofi);
+  ASSERT_EQ(seen.status, 200) << seen.raw.body;
+  std::vector<std::string> tables;
+  for (const auto& [table, rows] : seen.body["tables"].items()) tables.push_back(table);
+  EXPECT_EQ(tables, (std::vector<std::string>{"menus_repas", "provisions_stocks", "taches_menage"}));
+  ASSERT_EQ(seen.body["tombstones"].size(), 1u);
+  EXPECT_EQ(seen.body["tombstones"][0]["id"], "m0");
+  for (const char* secret : {"SALAIRE-PRIVE", "REVENU-PRIVE", "2500000", "personnel_maison", "budget_foyer", "b0"})
+    EXPECT_EQ(seen.raw.body.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(seen.body["compte"]["modules"], (Json{"module1", "module2", "module3"}));
+  // Every other account still gets the whole copy.
+  EXPECT_NE(call("GET", "/api/wifi/snapshot", "", login_as("awa")).raw.body.find("REVENU-PRIVE"), std::string::npos);
+
+  const std::string refusal = "Accès refusé : le module « Budget mensuel et factures maison » n'est pas ouvert à votre compte.";
+  Answer write = post("/api/wifi/mutate", {{"op_uuid", "op-b"}, {"type", "upsert"}, {"table", "budget_foyer"},
+                                           {"record", {{"id", "b2"}, {"libelle", "Loyer"}}}}, kofi);
+  EXPECT_EQ(write.status, 403);
+  EXPECT_EQ(write.body["erreur"], refusal);
+  EXPECT_EQ(remove(kofi, "op-d", "budget_foyer", "b1").status, 403) << "the role's refusal: an operator deletes nothing";
+  Answer menu = post("/api/wifi/mutate", {{"op_uuid", "op-m"}, {"type", "upsert"}, {"table", "menus_repas"},
+                                          {"record", {{"id", "m2"}, {"plat_principal", "Ndolé"}}}}, kofi);
+  EXPECT_EQ(menu.status, 200) << menu.raw.body;
+  for (const Json& m : host->server.pull()["mutations"]) EXPECT_NE(m.value("table", ""), "budget_foyer");
+
+  // The owner takes Menus away: the same session is refused at once, and its next refresh changes.
+  const std::string tag = seen.body["etiquette"];
+  snapshot["comptes"][2]["modules"] = {"module1", "module3"};
+  ASSERT_TRUE(host->update(snapshot.dump()));
+  Answer again = post("/api/wifi/mutate", {{"op_uuid", "op-m2"}, {"type", "upsert"}, {"table", "menus_repas"},
+                                           {"record", {{"id", "m3"}, {"plat_principal", "Poulet DG"}}}}, kofi);
+  EXPECT_EQ(again.status, 403);
+  EXPECT_EQ(again.body["erreur"], "Accès refusé : le module « Menus, repas et cuisine » n'est pas ouvert à votre compte.");
+  Answer refreshed = call("GET", "/api/wifi/snapshot?depuis=" + tag, "", kofi);
+  EXPECT_FALSE(refreshed.body.contains("inchange"));
+  EXPECT_FALSE(refreshed.body["tables"].contains("menus_repas"));
+  EXPECT_TRUE(refreshed.body["tombstones"].empty());
+}
+
+}  // namespace
+}  // namespace domelia::wifi

@@ -3,6 +3,7 @@
 // useConflits) and the screens in Ecrans.tsx; this file only wires them together.
 import { IDENTITE_APPLICATION } from '../lib/identite';
 import { pontPresent } from '../lib/hote';
+import { catalogueAutorise } from '../security/modules';
 import { permissionsDuRole } from '../security/permissions';
 import { RAISON_MANUELLE } from '../security/session';
 import { BandeauWifi } from '../secondaire/BandeauWifi';
@@ -36,6 +37,8 @@ export function App() {
     versionTables: appareil.versionTables,
   });
   const permissions = permissionsDuRole(compte?.role);
+  // The modules open to the account: the only ones any menu, dashboard or screen offers.
+  const modules = catalogueAutorise(compte);
   const navigation = useNavigation({ permissions, secondaire: source.secondaire, onAccueil: suivi.rafraichirCompteurs });
   const disposition = useDisposition();
   // Before anyone logs in (and while locked) the device's own choices apply.
@@ -58,6 +61,7 @@ export function App() {
       vueModule={navigation.vueModule}
       largeur={disposition.largeur}
       permissions={permissions}
+      modules={modules}
       secondaire={source.secondaire}
       identifiant={compte.identifiant}
       onVerrouiller={() => (modeSecondaire ? void acces.deconnecter() : session.verrouiller(RAISON_MANUELLE))}
@@ -97,7 +101,7 @@ export function App() {
       }
     >
       <EcranCourant
-        contexte={{ compte, permissions, appareil, session, navigation, suivi, apparence, conflits, disposition }}
+        contexte={{ compte, permissions, modules, appareil, session, navigation, suivi, apparence, conflits, disposition }}
       />
     </Shell>
   );

@@ -1,7 +1,7 @@
 // The screens of the shell, one builder per entry of the screen map (ecrans.ts). A screen that
 // catalogue/roles.json guards is built only for a role, and a device, allowed to open it.
 import type { ComponentChildren } from 'preact';
-import { CATALOGUE, trouverModule } from '../core/catalogue';
+import type { DefinitionModule } from '../core/catalogue';
 import { commande } from '../data/commandes';
 import { EcranFormation } from '../formation/EcranFormation';
 import { exporterTitre } from '../formation/exportTitre';
@@ -33,6 +33,8 @@ import type { SuiviDonnees } from './useSuiviDonnees';
 export interface ContexteEcrans {
   compte: Compte;
   permissions: Permissions;
+  /** The modules open to the account (modulesAutorises). */
+  modules: readonly DefinitionModule[];
   appareil: Appareil;
   session: Session;
   navigation: Navigation;
@@ -65,6 +67,7 @@ const ECRANS: Record<IdEcran, (c: ContexteEcrans) => ComponentChildren> = {
       nomComplet={c.compte.nom_complet}
       libelleRole={libelleRole(c.compte.role)}
       permissions={c.permissions}
+      modules={c.modules}
       secondaire={c.appareil.source.secondaire}
       enLigne={c.appareil.wifi.etat?.enLigne}
       telephone={c.disposition.telephone}
@@ -73,8 +76,10 @@ const ECRANS: Record<IdEcran, (c: ContexteEcrans) => ComponentChildren> = {
       onOuvrirAide={() => c.navigation.naviguer('aide')}
     />
   ),
-  module: ({ navigation, session, appareil, compte, permissions, disposition, suivi }) => {
-    const module = trouverModule(navigation.moduleSelectionne) ?? CATALOGUE[0];
+  module: ({ navigation, session, appareil, compte, permissions, modules, disposition, suivi }) => {
+    // A module not open to the account is never shown, even when asked for by an old Back stack.
+    const module = modules.find((m) => m.id === navigation.moduleSelectionne) ?? modules[0];
+    if (!module) return <p class="tavrim-attenue">Aucun module n'est ouvert à votre compte.</p>;
     return (
       <EcranModule
         key={`${module.id}-${navigation.formation}-${navigation.ouverture}`}
@@ -94,9 +99,10 @@ const ECRANS: Record<IdEcran, (c: ContexteEcrans) => ComponentChildren> = {
       />
     );
   },
-  formation: ({ compte, appareil, navigation }) => (
+  formation: ({ compte, modules, appareil, navigation }) => (
     <EcranFormation
       key={compte.id}
+      modules={modules}
       source={appareil.sourceFormation}
       apprenant={compte.nom_complet || compte.identifiant}
       exporter={(demande) => exporterTitre(demande)}
@@ -155,10 +161,10 @@ const ECRANS: Record<IdEcran, (c: ContexteEcrans) => ComponentChildren> = {
     />
   ),
   // A fresh screen at every arrival, so that it opens on its general tab.
-  aide: ({ navigation }) => (
+  aide: ({ navigation, modules }) => (
     <EcranAide
       key={navigation.ouverture}
-      modules={CATALOGUE}
+      modules={modules}
       onOuvrirModule={navigation.ouvrirModule}
       onOuvrirFormation={() => navigation.naviguer('formation')}
     />

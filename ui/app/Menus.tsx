@@ -1,11 +1,8 @@
 // The shell's menus: the Modules panel (tablet and phone) and the phone's "Plus" panel.
-import { CATALOGUE } from '../core/catalogue';
 import { Icone } from '../lib/icones';
 import type { IdEcran } from './ecrans';
 import { navigationRefusee } from './navigation';
 import type { ProprietesShell } from './Shell';
-
-const MODULES_AUTRES = CATALOGUE.slice(3);
 
 /** The guards of catalogue/roles.json: a screen a role, or a Secondary device, may not open has no entry. */
 export const ecranOuvert = (p: Pick<ProprietesShell, 'permissions' | 'secondaire'>) => (cible: IdEcran) =>
@@ -51,7 +48,7 @@ export function PanneauModules({ p, verrou }: ProprietesMenu) {
       </section>
       <section>
         <h2>Modules métier</h2>
-        {CATALOGUE.map((m) => entree(m.nom, () => p.onOuvrirModule(m.id), m.icone))}
+        {p.modules.map((m) => entree(m.nom, () => p.onOuvrirModule(m.id), m.icone))}
       </section>
       <section>
         <h2>Administration &amp; Outils</h2>
@@ -69,10 +66,12 @@ export function PanneauModules({ p, verrou }: ProprietesMenu) {
 export function PanneauPlus({ p, verrou }: ProprietesMenu) {
   return (
     <nav class="tavrim-panneau tavrim-panneau-plus" aria-label="Plus">
-      <section>
-        <h2>Autres modules</h2>
-        {MODULES_AUTRES.map((m) => entree(m.nom, () => p.onOuvrirModule(m.id), m.icone))}
-      </section>
+      {p.modules.length > 3 && (
+        <section>
+          <h2>Autres modules</h2>
+          {p.modules.slice(3).map((m) => entree(m.nom, () => p.onOuvrirModule(m.id), m.icone))}
+        </section>
+      )}
       <section>
         <h2>Administration &amp; Outils</h2>
         {entree('Tableau de bord', () => p.onNaviguer('accueil', true), 'accueil')}

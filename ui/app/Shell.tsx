@@ -1,6 +1,6 @@
 // The frame around every screen: banners, header, menus, sidebar, context bar, bottom bar, dialogs.
 import type { ComponentChildren } from 'preact';
-import { CATALOGUE } from '../core/catalogue';
+import type { DefinitionModule } from '../core/catalogue';
 import { Dialogue } from '../lib/Dialogue';
 import { IDENTITE_APPLICATION } from '../lib/identite';
 import { MEDIAS } from '../lib/medias';
@@ -17,6 +17,8 @@ export interface ProprietesShell {
   vueModule: string;
   largeur: Largeur;
   permissions: Permissions;
+  /** The modules open to the account, in the catalogue's order. */
+  modules: readonly DefinitionModule[];
   secondaire: boolean;
   /** The unlocked account's login name, shown in the lock button's tooltip. */
   identifiant: string;
@@ -43,8 +45,6 @@ export interface ProprietesShell {
   bandeau?: ComponentChildren;
   children: ComponentChildren;
 }
-
-const MODULES_BAS = CATALOGUE.slice(0, 3);
 
 export function Shell(p: ProprietesShell) {
   const descripteur = CARTE_ECRANS[p.ecran];
@@ -145,7 +145,7 @@ export function Shell(p: ProprietesShell) {
         {p.largeur !== 'telephone' && !(p.largeur === 'bureau' && p.barreRepliee) && (
           <nav class="tavrim-barre-laterale" aria-label="Navigation principale">
             {entree('Accueil', () => p.onNaviguer('accueil', true), 'accueil', p.ecran === 'accueil')}
-            {CATALOGUE.map((m) =>
+            {p.modules.map((m) =>
               entree(
                 p.largeur === 'bureau' ? m.nom : m.nomCourt,
                 () => p.onOuvrirModule(m.id),
@@ -201,7 +201,7 @@ export function Shell(p: ProprietesShell) {
 
       {barreInferieureVisible && (
         <nav class="tavrim-barre-inferieure" aria-label="Modules principaux">
-          {MODULES_BAS.map((m) => (
+          {p.modules.slice(0, 3).map((m) => (
             <button
               type="button"
               class={p.ecran === 'module' && p.moduleSelectionne === m.id ? 'tavrim-actif' : ''}

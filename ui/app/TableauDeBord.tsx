@@ -1,6 +1,6 @@
 // Home screen: the household's name, the record counts and quick access to the five modules.
 import { useState } from 'preact/hooks';
-import { CATALOGUE } from '../core/catalogue';
+import type { DefinitionModule } from '../core/catalogue';
 import { Icone } from '../lib/icones';
 import { paysParCode, type ProfilStructure } from '../lib/montant';
 import type { Permissions } from '../security/permissions';
@@ -13,6 +13,8 @@ export interface ProprietesTableauDeBord {
   nomComplet: string;
   libelleRole: string;
   permissions: Permissions;
+  /** The modules open to the account: the only ones counted and offered. */
+  modules: readonly DefinitionModule[];
   secondaire: boolean;
   /** On a Secondary device: the last exchange with the PC went through. */
   enLigne?: boolean;
@@ -27,7 +29,7 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
   const [occupe, setOccupe] = useState(false);
   const pays = paysParCode(p.structure.paysCode);
   const compteurs = p.compteurs ?? {};
-  const total = CATALOGUE.reduce((s, m) => s + (compteurs[m.id] ?? 0), 0);
+  const total = p.modules.reduce((s, m) => s + (compteurs[m.id] ?? 0), 0);
 
   const charger = async () => {
     setOccupe(true);
@@ -59,7 +61,7 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
       <div class="tavrim-actions tavrim-actions-gauche">
         {p.compteurs !== null && total === 0 && !p.secondaire && p.permissions.peutEcrire && (
           <button type="button" class="tavrim-bouton tavrim-bouton-primaire" disabled={occupe} onClick={charger}>
-            <Icone nom="ajouter" taille={16} /> Charger des exemples (5 modules)
+            <Icone nom="ajouter" taille={16} /> Charger des exemples ({p.modules.length} module{p.modules.length > 1 ? 's' : ''})
           </button>
         )}
         <button type="button" class="tavrim-bouton" onClick={p.onOuvrirAide}>
@@ -83,7 +85,7 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
         </div>
         <div class="tavrim-carte tavrim-chiffre">
           <span>Modules intégrés</span>
-          <strong>5</strong>
+          <strong>{p.modules.length}</strong>
         </div>
         {p.secondaire && (
           <div class="tavrim-carte tavrim-chiffre" data-testid="carte-mode-collaborateur">
@@ -93,9 +95,9 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
         )}
       </div>
 
-      <h3>Accès rapide aux cinq modules</h3>
+      <h3>{p.modules.length === 5 ? 'Accès rapide aux cinq modules' : 'Accès rapide à vos modules'}</h3>
       <div class="tavrim-acces-rapide">
-        {CATALOGUE.map((m) => (
+        {p.modules.map((m) => (
           <button type="button" class="tavrim-carte tavrim-acces" onClick={() => p.onOuvrirModule(m.id)}>
             <Icone nom={m.icone} taille={22} />
             <span>{p.telephone ? m.nomCourt : m.nom}</span>

@@ -21,6 +21,7 @@ import {
   type FormulaireCollaborateur,
   type InvitationCourante,
 } from './equipe';
+import { ChoixModules, resumeModules } from './ChoixModules';
 import { copierTexte } from './pressePapiers';
 // The settings' field grid: two by two from tablet width.
 import '../app/parametres/parametres.css';
@@ -48,6 +49,8 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
   const [code, setCode] = useState('');
   const [comptes, setComptes] = useState<CompteEquipe[]>([]);
   const [occupe, setOccupe] = useState(false);
+  // The collaborator whose modules are being chosen.
+  const [choixModules, setChoixModules] = useState<CompteEquipe | null>(null);
   // The household's dialling code, for an invitation number typed without one.
   const [prefixe, setPrefixe] = useState(() => prefixeWhatsApp(null));
 
@@ -158,6 +161,12 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
     const changer = action === 'revoquer' ? commande.revoquer_collaborateur : commande.reactiver_collaborateur;
     await executer(() => changer<{ message: string }>({ id: compte.id }));
     await recharger();
+  };
+
+  const reglerModules = async (compte: CompteEquipe, modules: string[]) => {
+    const fait = await executer(() => commande.regler_modules_collaborateur<{ message: string }>({ id: compte.id, modules }));
+    await recharger();
+    return fait;
   };
 
   const copier = async (texte: string, message: string) => p.onMessage((await copierTexte(texte)) ? message : MESSAGE_COPIE_IMPOSSIBLE);
@@ -280,6 +289,7 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
               <th scope="col">Identifiant</th>
               <th scope="col">Nom</th>
               <th scope="col">Rôle</th>
+              <th scope="col">Modules</th>
               <th scope="col">Premier accès</th>
               <th scope="col">Statut</th>
               <th scope="col">Actions</th>
@@ -293,6 +303,7 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
                   <td data-libelle="Identifiant"><bdi>{c.identifiant}</bdi></td>
                   <td data-libelle="Nom"><span>{c.nom_complet}</span></td>
                   <td data-libelle="Rôle"><span>{libelleRole(c.role)}</span></td>
+                  <td data-libelle="Modules"><span>{resumeModules(c)}</span></td>
                   <td data-libelle="Premier accès"><span>{vue.premierAcces ? <Pastille badge={vue.premierAcces} /> : '—'}</span></td>
                   <td data-libelle="Statut"><span><Pastille badge={vue.statut} /></span></td>
                   <td data-libelle="Actions" class="tavrim-actions-compte">
@@ -311,6 +322,17 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
                             {a === 'inviter' ? 'Inviter (15 min)' : a === 'revoquer' ? 'Révoquer' : 'Réactiver'}
                           </button>
                         ))}
+                    {!vue.maitre && (
+                      <button
+                        type="button"
+                        class="tavrim-bouton tavrim-bouton-petit"
+                        disabled={occupe}
+                        aria-label={`Modules ${c.identifiant}`}
+                        onClick={() => setChoixModules(c)}
+                      >
+                        Modules
+                      </button>
+                    )}
                     </span>
                   </td>
                 </tr>
@@ -319,6 +341,15 @@ export function CarteCollaborateurs(p: ProprietesCarteCollaborateurs) {
           </tbody>
         </table>
       </div>
+      {choixModules && (
+        <ChoixModules
+          identifiant={choixModules.identifiant}
+          compte={choixModules}
+          occupe={occupe}
+          onEnregistrer={(modules) => reglerModules(choixModules, modules)}
+          onFermer={() => setChoixModules(null)}
+        />
+      )}
     </div>
   );
 }

@@ -127,3 +127,62 @@ describe('CarteCollaborateurs', () => {
     ouvert.mockRestore();
   });
 });
+
+describe('per-module access on the Team screen', () => {
+  let racine: HTMLElement;
+  beforeEach(() => {
+    racine = document.createElement('div');
+    document.body.appendChild(racine);
+  });
+  afterEach(() => {
+    act(() => render(null, racine));
+    racine.remove();
+  });
+  const attendre = () => act(() => new Promise((r) => setTimeout(r, 0)));
+
+  it('shows each account its modules and saves a collaborator’s ticks, refusing none at all', async () => {
+    const appels: [string, Record<string, unknown>][] = [];
+    const messages: string[] = [];
+    let awa: Record<string, unknown> = { id: 'c2', identifiant: 'awa', role: 'operateur', actif: true, modules: ['module2', 'module5'] };
+    const appeler = async <T,>(commande: string, args: Record<string, unknown>): Promise<T> => {
+      appels.push([commande, args]);
+      if (commande === 'comptes_equipe')
+        return [{ id: 'c1', identifiant: 'maman', role: 'proprietaire', actif: true, modules: ['module1'] }, awa] as T;
+      if (commande === 'regler_modules_collaborateur') {
+        awa = { ...awa, modules: args.modules };
+        return { message: 'Modules de awa : Provisions, Menus, Ménage.' } as T;
+      }
+      return null as T;
+    };
+    await act(() => render(<CarteCollaborateurs appeler={appeler} onMessage={(m) => messages.push(m)} />, racine));
+    await attendre();
+    const cellules = () => [...racine.querySelectorAll('td[data-libelle="Modules"]')].map((c) => c.textContent);
+    // The owner has every module whatever a stored list says.
+    expect(cellules()).toEqual(['Tous', 'Menus, Budget']);
+    expect(racine.querySelector('[aria-label="Modules maman"]')).toBeNull();
+
+    await act(async () => (racine.querySelector('[aria-label="Modules awa"]') as HTMLButtonElement).click());
+    const cases = () => [...document.querySelectorAll<HTMLInputElement>('.tavrim-choix-modules input[type="checkbox"]')];
+    expect(cases().map((c) => c.checked)).toEqual([false, true, false, false, true]);
+    const cocher = async (i: number) => act(async () => cases()[i].click());
+    await cocher(1);
+    await cocher(4);
+    const enregistrer = () => act(async () => {
+      document.querySelector('.tavrim-choix-modules')!.dispatchEvent(new Event('submit', { cancelable: true }));
+    });
+    await enregistrer();
+    expect(document.querySelector('.tavrim-choix-modules [role="alert"]')?.textContent).toBe('Choisissez au moins un module.');
+    expect(appels.some(([c]) => c === 'regler_modules_collaborateur')).toBe(false);
+
+    // Ticked out of order, sent in the catalogue's.
+    await cocher(2);
+    await cocher(0);
+    await cocher(1);
+    await enregistrer();
+    await attendre();
+    expect(appels.find(([c]) => c === 'regler_modules_collaborateur')?.[1]).toEqual({ id: 'c2', modules: ['module1', 'module2', 'module3'] });
+    expect(messages.at(-1)).toBe('Modules de awa : Provisions, Menus, Ménage.');
+    expect(document.querySelector('.tavrim-choix-modules')).toBeNull();
+    expect(cellules()).toEqual(['Tous', 'Provisions, Menus, Ménage']);
+  });
+});

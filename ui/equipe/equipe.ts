@@ -11,6 +11,8 @@ export interface CompteEquipe {
   actif?: boolean;
   premier_acces?: boolean;
   telephone_whatsapp?: string;
+  /** The module ids open to the collaborator; absent: every module. */
+  modules?: string[];
 }
 
 export interface Invitation {

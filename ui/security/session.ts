@@ -20,6 +20,8 @@ export interface Compte {
   nom_complet: string;
   role: string;
   actif: boolean;
+  /** The module ids open to a collaborator; absent: every module (see modulesAutorises). */
+  modules?: string[];
 }
 
 export interface SessionOuverte {
