@@ -68,6 +68,7 @@ const ECRANS: Record<IdEcran, (c: ContexteEcrans) => ComponentChildren> = {
       enLigne={c.appareil.wifi.etat?.enLigne}
       telephone={c.disposition.telephone}
       chargerExemples={chargerExemples(c)}
+      aujourdhui={() => c.appareil.source.aujourdhui()}
       onOuvrirModule={c.navigation.ouvrirModule}
       onOuvrirAide={() => c.navigation.naviguer('aide')}
     />
@@ -90,6 +91,7 @@ const ECRANS: Record<IdEcran, (c: ContexteEcrans) => ComponentChildren> = {
         onDonneesChangees={suivi.donneesChangees}
         ecrituresExternes={suivi.ecrituresExternes}
         onDemarrerFormation={navigation.demarrerFormation}
+        ouverture={navigation.ouvertureModule}
       />
     );
   },
