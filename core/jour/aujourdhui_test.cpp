@@ -37,7 +37,7 @@ TEST(Aujourdhui, SharedVectors) {
     const json got = jour::calculer(tables_of(c.at("tables")), c.at("maintenant_ms").get<std::int64_t>(),
                                     c.at("paysCode").get<std::string>());
     if (std::getenv("DOMELIA_MONTRER_AUJOURDHUI")) std::cout << got.dump() << "\n";
-    EXPECT_EQ(got, c.at("attendu")) << c.at("nom").get<std::string>() << "\n" << got.dump(1);
+    EXPECT_EQ(got, c.value("attendu", json())) << c.at("nom").get<std::string>() << "\n" << got.dump(1);
   }
 }
 
@@ -49,7 +49,9 @@ TEST(Aujourdhui, CalendarDatesAndImpossibleOnes) {
   for (const auto& [date, valid] : cases) {
     auto day = jour::jour_de(date);
     EXPECT_EQ(day.has_value(), valid) << date;
-    if (day) EXPECT_EQ(jour::date_de(*day), date);
+    if (day) {
+      EXPECT_EQ(jour::date_de(*day), date);
+    }
   }
   EXPECT_EQ(jour::jour_de("01/01/1970"), 0);
   // One millisecond before midnight in Brazzaville (UTC+1), then midnight.

@@ -3,6 +3,7 @@
 // the Provisions tools.
 import { useState } from 'preact/hooks';
 import { TYPE_MIME_CSV } from '../documents/csv';
+import { imprimerRequete } from '../documents/impression';
 import { VisualiseurA4Differe } from '../documents/VisualiseurA4Differe';
 import { PREFIXE_ERREUR_EXPORT } from '../documents/types';
 import { base64DepuisTexte } from '../lib/base64';
@@ -62,8 +63,8 @@ export function DialogueCourses(p: ProprietesDialogueCourses) {
         nomFichier={nomFichierCourses(date, 'pdf', 0)}
         message={message?.texte}
         onOrientation={() => undefined}
-        onImprimer={async () => {
-          const r = (await import('../documents/impression')).imprimerRequete(requete);
+        onImprimer={() => {
+          const r = imprimerRequete(requete);
           setMessage({ texte: r.message, erreur: !r.ok });
         }}
         onEnregistrer={() => enregistrerPdf(false)}
