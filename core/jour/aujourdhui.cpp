@@ -132,18 +132,31 @@ std::size_t rang_moment(const std::string& moment) {
 
 // Lines sorted by their key, then by id, whatever order the tables came in.
 template <typename Cle>
-void trier(std::vector<std::pair<Cle, json>>& lignes) {
+struct Ligne {
+  Cle cle;
+  std::string id;
+  json ligne;
+};
+
+template <typename Cle>
+void ajouter(std::vector<Ligne<Cle>>& lignes, Cle cle, json ligne) {
+  std::string id = ligne.at("id").template get<std::string>();
+  lignes.push_back({std::move(cle), std::move(id), std::move(ligne)});
+}
+
+template <typename Cle>
+void trier(std::vector<Ligne<Cle>>& lignes) {
   std::sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return a.second.at("id").template get<std::string>() < b.second.at("id").template get<std::string>();
+    if (a.cle != b.cle) return a.cle < b.cle;
+    return a.id < b.id;
   });
 }
 
 template <typename Cle>
-json liste(std::vector<std::pair<Cle, json>>& lignes) {
+json liste(std::vector<Ligne<Cle>>& lignes) {
   trier(lignes);
   json out = json::array();
-  for (auto& l : lignes) out.push_back(std::move(l.second));
+  for (auto& l : lignes) out.push_back(std::move(l.ligne));
   return out;
 }
 
@@ -191,6 +204,8 @@ std::int64_t jour_local(std::int64_t maintenant_ms, const std::string& pays_code
 json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64_t maintenant_ms,
               const std::string& pays_code) {
   const json& r = regle();
+  const std::string servi = r.at("statut_menu_servi"), terminee = r.at("statut_tache_terminee"),
+                    payee = r.at("statut_facture_payee");
   const std::int64_t aujourd_hui = jour_local(maintenant_ms, pays_code);
   const auto reelle = [](const json& e) { return !vrai(e, "est_formation"); };
 
@@ -200,8 +215,8 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
   // À acheter, À consommer vite, and the shopping list.
   const auto* provisions = table_vue(tables, kProvisions);
   if (provisions) {
-    std::vector<std::pair<std::tuple<int, double, std::string>, json>> acheter;
-    std::vector<std::pair<std::int64_t, json>> consommer;
+    std::vector<Ligne<std::tuple<int, double, std::string>>> acheter;
+    std::vector<Ligne<std::int64_t>> consommer;
     std::map<std::string, std::size_t> alerte_par_id;  // id -> index in `acheter` once sorted
     const std::int64_t limite_peremption = aujourd_hui + r.at("jours_peremption").get<std::int64_t>();
     for (const auto& e : *provisions) {
@@ -214,7 +229,7 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
         l["unite"] = texte(e, "unite");
         l["prix"] = number_to_json(nombre(e, "prix_unitaire"));
         l["urgent"] = quantite <= 0;
-        acheter.push_back({{quantite <= 0 ? 0 : 1, quantite, texte(e, "code_article")}, std::move(l)});
+        ajouter(acheter, {quantite <= 0 ? 0 : 1, quantite, texte(e, "code_article")}, std::move(l));
       }
       if (auto peremption = jour_du_champ(e, "date_peremption"); peremption && *peremption <= limite_peremption) {
         json l = ligne_de(kProvisions, e, texte(e, "designation"));
@@ -222,12 +237,12 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
         l["quantite"] = number_to_json(quantite);
         l["unite"] = texte(e, "unite");
         l["urgent"] = *peremption < aujourd_hui;
-        consommer.push_back({*peremption, std::move(l)});
+        ajouter(consommer, *peremption, std::move(l));
       }
     }
     trier(acheter);
     json g = groupe("acheter", json::array());
-    for (auto& [cle, l] : acheter) g["lignes"].push_back(l);
+    for (auto& l : acheter) g["lignes"].push_back(l.ligne);
     const auto& apart = groupe_regle("acheter").at("apart");
     g["apart"] = {{"cle", apart.at("cle")}, {"titre", apart.at("titre")}, {"lignes", liste(consommer)}};
     groupes.push_back(std::move(g));
@@ -247,28 +262,32 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
     }
     json introuvables = json::array();
     if (const auto* menus = table_vue(tables, kMenus)) {
-      std::vector<std::pair<std::tuple<std::int64_t, std::size_t>, json>> a_venir;
+      std::vector<Ligne<std::tuple<std::int64_t, std::size_t>>> a_venir;
       const std::int64_t fin = aujourd_hui + r.at("jours_menus_courses").get<std::int64_t>();
       for (const auto& m : *menus) {
-        if (!reelle(m) || texte(m, "statut") == r.at("statut_menu_servi").get<std::string>()) continue;
+        if (!reelle(m) || texte(m, "statut") == servi) continue;
         auto jour = jour_du_champ(m, "date_repas");
         const std::string reference = trim(texte(m, "code_article"));
         if (!jour || *jour < aujourd_hui || *jour >= fin || reference.empty()) continue;
         json l = {{"id", texte(m, "id")}, {"reference", reference}, {"plat", texte(m, "plat_principal")},
                   {"date", texte(m, "date_repas")}};
-        a_venir.push_back({{*jour, rang_moment(texte(m, "moment_repas"))}, std::move(l)});
+        ajouter(a_venir, std::tuple<std::int64_t, std::size_t>{*jour, rang_moment(texte(m, "moment_repas"))}, std::move(l));
       }
       trier(a_venir);
-      for (auto& [cle, menu] : a_venir) {
-        const std::string reference = menu.at("reference");
-        const json* trouvee = nullptr;
+      // A menu names a provision by its code or by its designation (its display key): the first one in
+      // the table's order that answers to the name.
+      std::map<std::string, const json*> par_nom;
+      if (!a_venir.empty()) {
         for (const auto& p : *provisions) {
           if (!reelle(p)) continue;
-          if (trim(texte(p, "code_article")) == reference || trim(texte(p, "designation")) == reference) {
-            trouvee = &p;
-            break;
-          }
+          par_nom.emplace(trim(texte(p, "code_article")), &p);
+          par_nom.emplace(trim(texte(p, "designation")), &p);
         }
+      }
+      for (auto& [cle, id, menu] : a_venir) {
+        const std::string reference = menu.at("reference");
+        auto nomme = par_nom.find(reference);
+        const json* trouvee = nomme == par_nom.end() ? nullptr : nomme->second;
         json pour = {{"plat", menu.at("plat")}, {"date", menu.at("date")}};
         if (!trouvee) {
           introuvables.push_back({{"titre", r.at("article_introuvable")}, {"reference", reference}, {"pour", pour}});
@@ -283,7 +302,7 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
 
   // À cuisiner: today's and tomorrow's menus.
   if (const auto* menus = table_vue(tables, kMenus)) {
-    std::vector<std::pair<std::tuple<std::int64_t, std::size_t>, json>> cuisiner;
+    std::vector<Ligne<std::tuple<std::int64_t, std::size_t>>> cuisiner;
     const std::int64_t fin = aujourd_hui + r.at("jours_menus_cuisiner").get<std::int64_t>();
     for (const auto& m : *menus) {
       if (!reelle(m)) continue;
@@ -293,16 +312,16 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
       l["date"] = texte(m, "date_repas");
       l["moment"] = texte(m, "moment_repas");
       l["urgent"] = *jour == aujourd_hui;
-      cuisiner.push_back({{*jour, rang_moment(texte(m, "moment_repas"))}, std::move(l)});
+      ajouter(cuisiner, std::tuple<std::int64_t, std::size_t>{*jour, rang_moment(texte(m, "moment_repas"))}, std::move(l));
     }
     groupes.push_back(groupe("cuisiner", liste(cuisiner)));
   }
 
   // À faire: chores due today or overdue and not done, overdue first.
   if (const auto* taches = table_vue(tables, kTaches)) {
-    std::vector<std::pair<std::int64_t, json>> faire;
+    std::vector<Ligne<std::int64_t>> faire;
     for (const auto& t : *taches) {
-      if (!reelle(t) || texte(t, "statut") == r.at("statut_tache_terminee").get<std::string>()) continue;
+      if (!reelle(t) || texte(t, "statut") == terminee) continue;
       auto jour = jour_du_champ(t, "date_prevue");
       if (!jour || *jour > aujourd_hui) continue;
       json l = ligne_de(kTaches, t, texte(t, "designation"));
@@ -310,7 +329,7 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
       l["zone"] = texte(t, "zone_maison");
       l["responsable"] = texte(t, "responsable");
       l["urgent"] = *jour < aujourd_hui;
-      faire.push_back({*jour, std::move(l)});
+      ajouter(faire, *jour, std::move(l));
     }
     groupes.push_back(groupe("faire", liste(faire)));
   }
@@ -319,7 +338,7 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
   const auto* personnel = table_vue(tables, kPersonnel);
   const auto* budget = table_vue(tables, kBudget);
   if (personnel || budget) {
-    std::vector<std::pair<std::tuple<std::int64_t, int>, json>> payer;
+    std::vector<Ligne<std::tuple<std::int64_t, int>>> payer;
     double du_personnel = 0, du_factures = 0;
     if (personnel) {
       const std::int64_t ce_mois = mois_de(aujourd_hui);
@@ -334,14 +353,14 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
         l["montant"] = number_to_json(reste);
         l["urgent"] = *jour < aujourd_hui;
         du_personnel += reste;
-        payer.push_back({{*jour, 0}, std::move(l)});
+        ajouter(payer, std::tuple<std::int64_t, int>{*jour, 0}, std::move(l));
       }
     }
     if (budget) {
       const std::int64_t limite = aujourd_hui + r.at("jours_echeance").get<std::int64_t>();
       for (const auto& b : *budget) {
         if (!reelle(b) || !evaluate_condition(r.at("facture"), b) ||
-            texte(b, "statut") == r.at("statut_facture_payee").get<std::string>())
+            texte(b, "statut") == payee)
           continue;
         auto jour = jour_du_champ(b, "date_echeance");
         if (!jour || *jour > limite) continue;
@@ -352,7 +371,7 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
         l["montant"] = number_to_json(montant);
         l["urgent"] = *jour < aujourd_hui;
         du_factures += montant;
-        payer.push_back({{*jour, 1}, std::move(l)});
+        ajouter(payer, std::tuple<std::int64_t, int>{*jour, 1}, std::move(l));
       }
     }
     json g = groupe("payer", liste(payer));

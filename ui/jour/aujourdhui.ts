@@ -224,10 +224,17 @@ export function calculerAujourdhui(tables: TablesJour, maintenantMs: number, pay
         if (jour === undefined || jour < aujourdhui || jour >= fin || reference === '') continue;
         aVenir.push([[jour, rangMoment(texte(m, 'moment_repas'))], { id: texte(m, 'id'), reference, plat: texte(m, 'plat_principal'), date: texte(m, 'date_repas') }]);
       }
+      // A menu names a provision by its code or by its designation (its display key): the first one in
+      // the table's order that answers to the name.
+      const parNom = new Map<string, Enregistrement>();
+      if (aVenir.length > 0) {
+        for (const p of provisions) {
+          if (!reelle(p)) continue;
+          for (const nom of [texte(p, 'code_article').trim(), texte(p, 'designation').trim()]) if (!parNom.has(nom)) parNom.set(nom, p);
+        }
+      }
       for (const menu of trier(aVenir)) {
-        const trouvee = provisions.find(
-          (p) => reelle(p) && (texte(p, 'code_article').trim() === menu.reference || texte(p, 'designation').trim() === menu.reference),
-        );
+        const trouvee = parNom.get(menu.reference);
         const pour = { plat: menu.plat, date: menu.date };
         if (!trouvee) {
           introuvables.push({ titre: regle.article_introuvable, reference: menu.reference, pour });
