@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   const std::int64_t per_module = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
   const auto folder = benchkit::bench_folder("jour");
   const auto file = folder / "tavrim_com_tavrim_domelia.sqlite3";
-  auto store = store::Store::open(file);
+  // A fixed day, so that every run (whatever the date) answers the same groups: Monday 14/12/2026, 10:00 in
+  // Kinshasa, with the household's dates over November and December 2026.
+  auto store = store::Store::open(file, [] { return std::chrono::system_clock::time_point(std::chrono::milliseconds(1797238800000)); });
   auto gate = commandes::core_gate(*store);
   auto owner = gate->run("creer_proprietaire",
                          {{"identifiant", benchkit::kOwner}, {"pin", benchkit::kPin}, {"structure", {{"paysCode", "CD"}}}}, "");

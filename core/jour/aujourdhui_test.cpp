@@ -61,9 +61,9 @@ TEST(Aujourdhui, CalendarDatesAndImpossibleOnes) {
 
 namespace {
 
-class Command : public ::testing::Test {
+class AujourdhuiCommand : public ::testing::Test {
  protected:
-  Command() : gate(commandes::core_gate(*t.store)) {
+  AujourdhuiCommand() : gate(commandes::core_gate(*t.store)) {
     auto opened = gate->run("creer_proprietaire",
                             {{"identifiant", "Maman"},
                              {"pin", "123456"},
@@ -105,7 +105,7 @@ constexpr std::int64_t kMinuitKinshasa = 1797289200000;
 
 }  // namespace
 
-TEST_F(Command, AStoredHouseholdAtMidnightInItsCountry) {
+TEST_F(AujourdhuiCommand, AStoredHouseholdAtMidnightInItsCountry) {
   save("taches_menage", {{"designation", "Repassage"}, {"date_prevue", "15/12/2026"}, {"statut", "À faire"}});
   save("taches_menage", {{"designation", "Exercice"}, {"date_prevue", "01/12/2026"}, {"statut", "À faire"}}, true);
   save("provisions_stocks", {{"code_article", "ART-RIZ"}, {"designation", "Riz"}, {"unite", "Sac"}, {"quantite_stock", 0},
@@ -146,7 +146,7 @@ TEST_F(Command, AStoredHouseholdAtMidnightInItsCountry) {
   EXPECT_EQ(today().at("date"), "14/12/2026");
 }
 
-TEST_F(Command, SamplesAreMarkedAndEveryRoleMayReadTheDayButNotWithoutSession) {
+TEST_F(AujourdhuiCommand, SamplesAreMarkedAndALockedWindowIsRefused) {
   auto loaded = gate->run("charger_exemples", json::object(), session);
   ASSERT_TRUE(loaded.ok) << loaded.error;
   at("2026-11-29T09:00:00Z", 1795942800000);

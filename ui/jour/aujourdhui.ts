@@ -109,7 +109,7 @@ const exemple = (e: Enregistrement) => e.est_exemple === true;
 export const FILTRE_ALERTE: Condition = (() => {
   const module = trouverModule(regle.alerte_stock.module);
   const filtre = module?.indicateurs.find((i) => i.libelle === regle.alerte_stock.indicateur)?.formule.filtre;
-  if (!filtre) throw new Error("aujourdhui.json : indicateur d'alerte introuvable.");
+  if (!filtre) throw new Error("Indicateur d'alerte introuvable dans aujourdhui.json.");
   return filtre;
 })();
 
@@ -133,7 +133,7 @@ function trier<T extends { id: string }>(lignes: [Cle, T][]): T[] {
 
 function groupeRegle(cle: string) {
   const g = regle.groupes.find((x) => x.cle === cle);
-  if (!g) throw new Error(`aujourdhui.json : groupe ${cle}.`);
+  if (!g) throw new Error(`Groupe ${cle} absent de aujourdhui.json.`);
   return g;
 }
 
