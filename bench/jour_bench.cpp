@@ -13,6 +13,8 @@
 #include "core/catalogue/catalogue.h"
 #include "core/commandes/gate.h"
 #include "core/fiches/lot.h"
+#include "core/jour/aujourdhui.h"
+#include "core/store/module_rows.h"
 
 using namespace domelia;
 using nlohmann::json;
@@ -81,7 +83,19 @@ int main(int argc, char** argv) {
   sqlite3* bare = nullptr;
   sqlite3_open_v2(file.string().c_str(), &bare, SQLITE_OPEN_READONLY, nullptr);
 
-  std::vector<double> reads, days;
+  // The command's own reading alone (the members the rule names), to tell reading from the rule's work.
+  const auto members_read = [&] {
+    const auto start = Clock::now();
+    store->read([&](store::Database& db) {
+      for (const auto& module : catalogue::modules()) {
+        const auto champs = jour::regle().at("champs").at(module.table).get<std::vector<std::string>>();
+        store::select_members(db, module, champs, store::Selection::reelles);
+      }
+      return 0;
+    });
+    return ms_since(start);
+  };
+  std::vector<double> reads, days, members;
   std::size_t lines = 0, answer_bytes = 0;
   for (int round = 0; round < rounds + 1; ++round) {
     const double r = bare_read(bare);
@@ -94,6 +108,7 @@ int main(int argc, char** argv) {
     }
     if (round == 0) continue;  // warms both caches
     reads.push_back(r);
+    members.push_back(members_read());
     days.push_back(d);
     lines = 0;
     for (const auto& g : answer.value.at("groupes")) lines += g.at("lignes").size();
@@ -104,6 +119,7 @@ int main(int argc, char** argv) {
   std::printf("records per module %lld (%lld in all), %d rounds\n", static_cast<long long>(per_module),
               static_cast<long long>(per_module * 5), rounds);
   std::printf("aujourdhui command:  median %.1f ms (%zu lines, %zu bytes answered)\n", day, lines, answer_bytes);
+  std::printf("  of which reading:  median %.1f ms (the members the rule names, as JSON values)\n", benchkit::median(members));
   std::printf("bare SQLite read:    median %.1f ms\n", read);
   std::printf("ratio aujourdhui / bare read: %.2f\n", read > 0 ? day / read : 0.0);
   return 0;
