@@ -1,6 +1,7 @@
 #include "core/jour/aujourdhui.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <tuple>
 

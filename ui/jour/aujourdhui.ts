@@ -103,6 +103,8 @@ function texte(enr: Enregistrement, cle: string): string {
 }
 
 const reelle = (e: Enregistrement) => e.est_formation !== true;
+/** Trims the ASCII blanks only, as the core does. */
+const rogner = (t: string) => t.replace(/^[ \t\n\r\f\v]+|[ \t\n\r\f\v]+$/g, '');
 const exemple = (e: Enregistrement) => e.est_exemple === true;
 
 /** The condition of the Provisions indicator that counts the stock alerts: what is to buy. */
@@ -220,7 +222,7 @@ export function calculerAujourdhui(tables: TablesJour, maintenantMs: number, pay
       for (const m of menus) {
         if (!reelle(m) || texte(m, 'statut') === regle.statut_menu_servi) continue;
         const jour = jourDe(m.date_repas);
-        const reference = texte(m, 'code_article').trim();
+        const reference = rogner(texte(m, 'code_article'));
         if (jour === undefined || jour < aujourdhui || jour >= fin || reference === '') continue;
         aVenir.push([[jour, rangMoment(texte(m, 'moment_repas'))], { id: texte(m, 'id'), reference, plat: texte(m, 'plat_principal'), date: texte(m, 'date_repas') }]);
       }
@@ -230,7 +232,7 @@ export function calculerAujourdhui(tables: TablesJour, maintenantMs: number, pay
       if (aVenir.length > 0) {
         for (const p of provisions) {
           if (!reelle(p)) continue;
-          for (const nom of [texte(p, 'code_article').trim(), texte(p, 'designation').trim()]) if (!parNom.has(nom)) parNom.set(nom, p);
+          for (const nom of [rogner(texte(p, 'code_article')), rogner(texte(p, 'designation'))]) if (!parNom.has(nom)) parNom.set(nom, p);
         }
       }
       for (const menu of trier(aVenir)) {
