@@ -182,6 +182,7 @@ std::unique_ptr<Gate> gate_with(store::Store& store, equipe::PartageWifi* partag
   add_partage_commands(*gate, store);
   add_formation_commands(*gate, store);
   add_paie_commands(*gate, store);
+  add_jour_commands(*gate, store);
   add_equipe_commands(*gate, store, partage ? *partage : gate->partage());
   add_device_write_commands(*gate, store);
   return gate;

@@ -141,6 +141,7 @@ void add_sauvegarde_auto_commands(Gate& gate);
 void add_partage_commands(Gate& gate, store::Store& store);
 void add_formation_commands(Gate& gate, store::Store& store);
 void add_paie_commands(Gate& gate, store::Store& store);
+void add_jour_commands(Gate& gate, store::Store& store);
 void add_equipe_commands(Gate& gate, store::Store& store, equipe::PartageWifi& partage);
 void add_device_write_commands(Gate& gate, store::Store& store);
 

@@ -48,6 +48,8 @@ class Statement {
   std::string text(int column) const;
   std::int64_t integer(int column) const;
   bool is_null(int column) const;
+  // The column as JSON: integer, real, text or null (a blob reads as its text).
+  nlohmann::json value(int column) const;
   void reset();
 
  private:

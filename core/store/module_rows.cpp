@@ -116,6 +116,27 @@ std::vector<json> select_rows(Database& db, const catalogue::ModuleDefinition& m
   return rows;
 }
 
+std::vector<json> select_members(Database& db, const catalogue::ModuleDefinition& module,
+                                const std::vector<std::string>& keys, Selection which) {
+  // The paths are bound: a key is a value here, never part of the statement's text.
+  std::string sql = "SELECT id, est_exemple";
+  for (std::size_t i = 0; i < keys.size(); ++i) sql += ", json_extract(donnees, ?" + std::to_string(i + 1) + ")";
+  sql += " FROM " + quoted_identifier(module.table);
+  if (which == Selection::formation) sql += " WHERE est_formation = 1";
+  if (which == Selection::reelles) sql += " WHERE est_formation = 0";
+  auto query = db.prepare(sql + " ORDER BY rowid");
+  for (std::size_t i = 0; i < keys.size(); ++i) query.bind(int(i + 1), "$.\"" + keys[i] + "\"");
+  std::vector<json> rows;
+  while (query.step()) {
+    json record = {{"id", query.text(0)}, {"est_exemple", query.integer(1) == 1}};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!query.is_null(int(i + 2))) record[keys[i]] = query.value(int(i + 2));
+    }
+    rows.push_back(std::move(record));
+  }
+  return rows;
+}
+
 std::int64_t count_rows(Database& db, const catalogue::ModuleDefinition& module, bool training) {
   const auto& sql = sql_for(module);
   auto query = db.prepare(training ? sql.count_training : sql.count_real);

@@ -23,6 +23,11 @@ void put_row(Database& db, const catalogue::ModuleDefinition& module, const nloh
 std::optional<nlohmann::json> find_row(Database& db, const catalogue::ModuleDefinition& module, std::string_view id);
 bool delete_row(Database& db, const catalogue::ModuleDefinition& module, std::string_view id);
 std::vector<nlohmann::json> select_rows(Database& db, const catalogue::ModuleDefinition& module, Selection which);
+// Only the members `keys` of each record, with its `id` and `est_exemple`: a reader that needs a few
+// fields of many records leaves the rest of each document unread. A member stored as a boolean reads 1
+// or 0, an object or a list as its JSON text.
+std::vector<nlohmann::json> select_members(Database& db, const catalogue::ModuleDefinition& module,
+                                           const std::vector<std::string>& keys, Selection which);
 std::int64_t count_rows(Database& db, const catalogue::ModuleDefinition& module, bool training);
 
 // true only when the member is present and exactly the boolean true.

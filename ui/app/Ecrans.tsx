@@ -72,6 +72,7 @@ const ECRANS: Record<IdEcran, (c: ContexteEcrans) => ComponentChildren> = {
       enLigne={c.appareil.wifi.etat?.enLigne}
       telephone={c.disposition.telephone}
       chargerExemples={chargerExemples(c)}
+      aujourdhui={() => c.appareil.source.aujourdhui()}
       onOuvrirModule={c.navigation.ouvrirModule}
       onOuvrirAide={() => c.navigation.naviguer('aide')}
     />
@@ -96,6 +97,7 @@ const ECRANS: Record<IdEcran, (c: ContexteEcrans) => ComponentChildren> = {
         onDonneesChangees={suivi.donneesChangees}
         ecrituresExternes={suivi.ecrituresExternes}
         onDemarrerFormation={navigation.demarrerFormation}
+        ouverture={navigation.ouvertureModule}
       />
     );
   },

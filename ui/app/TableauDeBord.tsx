@@ -1,10 +1,14 @@
-// Home screen: the household's name, the record counts and quick access to the five modules.
+// Home screen: the household's name, the day ("Aujourd'hui"), the record counts and quick access to the five modules.
 import { useState } from 'preact/hooks';
 import type { DefinitionModule } from '../core/catalogue';
 import { Icone } from '../lib/icones';
 import { paysParCode, type ProfilStructure } from '../lib/montant';
 import type { Permissions } from '../security/permissions';
 import { AlerteSauvegardeAuto } from '../sync/AlerteSauvegardeAuto';
+import type { Resultat } from '../data/source';
+import type { Aujourdhui } from '../jour/aujourdhui';
+import { CarteAujourdhui } from '../jour/CarteAujourdhui';
+import type { OuvertureModule } from '../workspace/contexte';
 
 export interface ProprietesTableauDeBord {
   structure: ProfilStructure;
@@ -20,7 +24,9 @@ export interface ProprietesTableauDeBord {
   enLigne?: boolean;
   telephone: boolean;
   chargerExemples(): Promise<{ ok: boolean; message: string }>;
-  onOuvrirModule(id: string): void;
+  /** The household's day, for the first card. */
+  aujourdhui(): Promise<Resultat<Aujourdhui>>;
+  onOuvrirModule(id: string, ouverture?: OuvertureModule): void;
   onOuvrirAide(): void;
 }
 
@@ -77,6 +83,8 @@ export function TableauDeBord(p: ProprietesTableauDeBord) {
           </button>
         </div>
       )}
+
+      <CarteAujourdhui lire={p.aujourdhui} version={p.compteurs} structure={p.structure} onOuvrirModule={p.onOuvrirModule} />
 
       <div class="tavrim-chiffres">
         <div class="tavrim-carte tavrim-chiffre">

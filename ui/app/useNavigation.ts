@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { trouverModule } from '../core/catalogue';
 import { demanderRetour } from '../lib/retour';
 import type { Permissions } from '../security/permissions';
-import type { VueModule } from '../workspace/contexte';
+import type { OuvertureModule, VueModule } from '../workspace/contexte';
 import type { IdEcran } from './ecrans';
 import { cibleRetour, empiler, navigationRefusee, type Emplacement } from './navigation';
 
@@ -33,6 +33,9 @@ export function useNavigation(o: OptionsNavigation) {
   // Bumped by every Open module: the module screen starts again on its list, even for the module
   // already shown (its form or detail view must not outlive the shell's cleared flags).
   const [ouverture, setOuverture] = useState(0);
+  // What the last Open module asked for beyond the list (a record, a filter); the Back stack returns to
+  // the plain list.
+  const [ouvertureModule, setOuvertureModule] = useState<OuvertureModule | undefined>(undefined);
 
   const fermerPanneaux = () => {
     setPanneauModules(false);
@@ -57,7 +60,8 @@ export function useNavigation(o: OptionsNavigation) {
     if (cible === 'accueil') o.onAccueil();
   };
 
-  const ouvrirModuleSansGarde = (id: string) => {
+  const ouvrirModuleSansGarde = (id: string, demande?: OuvertureModule) => {
+    setOuvertureModule(demande);
     pile.current = empiler(pile.current, emplacementCourant(), { ecran: 'module', module: id });
     setModuleSelectionne(id);
     surEcran('module');
@@ -88,9 +92,9 @@ export function useNavigation(o: OptionsNavigation) {
     garder(() => allerA(cible, reinitialiser));
   };
 
-  const ouvrirModule = (id: string) => {
+  const ouvrirModule = (id: string, demande?: OuvertureModule) => {
     if (!trouverModule(id)) return;
-    garder(() => ouvrirModuleSansGarde(id));
+    garder(() => ouvrirModuleSansGarde(id, demande));
   };
 
   // Back closes the innermost thing first: a field's calendar, the guard's dialog, a menu, what the
@@ -110,6 +114,7 @@ export function useNavigation(o: OptionsNavigation) {
     if (!suite) return;
     pile.current = suite.pile;
     if (suite.cible.module) setModuleSelectionne(suite.cible.module);
+    setOuvertureModule(undefined);
     surEcran(suite.cible.ecran);
     if (suite.cible.ecran === 'accueil') o.onAccueil();
   };
@@ -128,6 +133,7 @@ export function useNavigation(o: OptionsNavigation) {
     vueModule,
     formation,
     ouverture,
+    ouvertureModule,
     panneauModules,
     panneauPlus,
     barreRepliee,

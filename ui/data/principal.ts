@@ -1,5 +1,6 @@
 // The principal installation: every read and write goes to the core over the local bridge.
 import type { Enregistrement } from '../core/catalogue';
+import type { Aujourdhui } from '../jour/aujourdhui';
 import { CATALOGUE } from '../core/catalogue';
 import { clientCommandes, type Appeler } from './commandes';
 import { echecDe, reussite, sansRejet, type ResultatImport, type SourceDonnees } from './source';
@@ -37,6 +38,9 @@ export function sourcePrincipale(appeler?: Appeler): SourceDonnees {
       return sansRejet(async () => {
         await commande.enregistrer_paiement({ ...demande });
       });
+    },
+    aujourdhui() {
+      return sansRejet(() => commande.aujourdhui<Aujourdhui>());
     },
     compter() {
       return sansRejet(async () => {

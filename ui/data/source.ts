@@ -4,6 +4,7 @@
 // Every call answers with one shape and never rejects: its value, or why it failed as one French
 // sentence. A transport error is turned into that sentence here, at the boundary.
 import type { Enregistrement } from '../core/catalogue';
+import type { Aujourdhui } from '../jour/aujourdhui';
 
 export interface Reussite<T> {
   ok: true;
@@ -74,6 +75,8 @@ export interface SourceDonnees {
   supprimer(table: string, ids: string[], identifiant: string, formation: boolean): Promise<Resultat<void>>;
   /** Number of non-training records per module id. */
   compter(): Promise<Resultat<Record<string, number>>>;
+  /** The household's day: the core answers it on the principal, a phone computes it from its tables. */
+  aujourdhui(): Promise<Resultat<Aujourdhui>>;
   /** One staff payment, with its budget spending when asked, in one core transaction (the principal). */
   payer?(demande: DemandePaiement): Promise<Resultat<void>>;
 }

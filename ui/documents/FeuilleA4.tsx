@@ -80,7 +80,7 @@ export function FeuilleA4(props: ProprietesFeuilleA4) {
                     class={libelle(i) ? 'tavrim-a4-libelle' : undefined}
                     style={styleCellule(r, r.alignementsCellules?.[debut + n]?.[i], i)}
                   >
-                    {t}
+                    {i === 0 && r.caseACocher ? <span class="tavrim-a4-case" aria-hidden="true" /> : t}
                   </td>
                 ))}
               </tr>

@@ -40,6 +40,9 @@ tbody tr.totaux td { font-weight: 700; background: #E4E7EC; vertical-align: midd
 .pied { margin-top: 20px; padding-top: 8px; border-top: 1px solid #CBD5E1; font-size: 10.5px; color: #5A6070; text-align: right; }
 `;
 
+/** The box to tick of a shopping list line, drawn by the page itself. */
+const CASE_A_COCHER = '<span style="display:inline-block;width:10px;height:10px;border:1px solid #64748b"></span>';
+
 function styleCellule(
   d: RequeteDocument, disposition: Parameters<typeof dispositionCellule>[1], colonne: number, entete = false,
 ): string {
@@ -60,7 +63,7 @@ export function construireModeleImpression(d: RequeteDocument): string {
   const pad = PADDING_ECRAN_PX[d.densiteTableau ?? 'normal'];
   const entetes = d.entetes.map((t, i) => `<th style="${styleCellule(d, d.alignementsEntetes?.[i], i, true)}">${e(t)}</th>`).join('');
   const corps = d.lignes.map((ligne, r) => `<tr>${ligne.map((t, i) =>
-    `<td style="${styleCellule(d, d.alignementsCellules?.[r]?.[i], i)}">${e(t)}</td>`).join('')}</tr>`).join('\n');
+    `<td style="${styleCellule(d, d.alignementsCellules?.[r]?.[i], i)}">${i === 0 && d.caseACocher ? CASE_A_COCHER : e(t)}</td>`).join('')}</tr>`).join('\n');
   const totaux = d.ligneTotaux
     ? `<tr class="totaux">${d.ligneTotaux.map((t, i) =>
       `<td style="text-align:${d.alignements?.[i] ?? 'left'};padding:${pad.v}px ${pad.h}px${d.colonnesEntieres?.[i] ? ';white-space:nowrap' : ''}">${e(t)}</td>`).join('')}</tr>`

@@ -89,6 +89,16 @@ function cellule(texte: string, alignement: AlignementH, disposition: Dispositio
   return c;
 }
 
+/** An empty square as high as a line of text, drawn (not a glyph: the font has none). */
+function caseACocher(taille: number): Noeud {
+  const cote = Math.round(taille * 1.1);
+  return {
+    canvas: [{ type: 'rect', x: 0, y: 1, w: cote, h: cote, lineWidth: 0.9, lineColor: C.regleExterieure }],
+    alignment: 'center',
+    margin: [4, 0, 0, 0],
+  };
+}
+
 function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
   const n = r.entetes.length;
   const taille = taillePoliceTableau(n, orientation);
@@ -103,6 +113,7 @@ function tableau(r: RequeteDocument, orientation: Orientation): Noeud {
       const d = r.alignementsCellules?.[l]?.[i];
       const extra: Noeud = { fontSize: taille };
       if (l % 2 === 1) extra.fillColor = C.fondAlterne;
+      if (i === 0 && r.caseACocher) return caseACocher(taille);
       return cellule(ligne[i] ?? '', d?.h ?? alignement(i), d, extra);
     }),
   );

@@ -35,6 +35,8 @@ export interface RequeteDocument {
   largeursColonnes?: string[];
   /** Columns read whole (dates, codes, amounts, short choices): sized by their content, never broken. */
   colonnesEntieres?: boolean[];
+  /** The first column is an empty box per line, to tick by hand (a shopping list at the market). */
+  caseACocher?: boolean;
   signable: boolean;
   /** A second signature line on the left, for the person who receives (a pay slip's employee). */
   signatureBeneficiaire?: string;

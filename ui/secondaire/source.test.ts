@@ -95,3 +95,23 @@ describe('reads and counts', () => {
     expect(await m.source.enregistrer('inconnue', {}, 0, 'awa', true)).toEqual({ ok: false, message: 'Table inconnue : inconnue.' });
   });
 });
+
+describe("the day on a Secondary device", () => {
+  it('is computed from the tables the phone holds, at its clock, training records left out', async () => {
+    const m = monter();
+    m.client.etat = () => ({
+      connecte: true, compte: null, structure: { ...structureParDefaut(), paysCode: 'CD' }, versionTables: 1, enLigne: true, enAttente: 0,
+      tables: {
+        taches_menage: [
+          { id: 't1', designation: 'Balayer la cour', date_prevue: '24/11/2026', statut: 'À faire' },
+          { id: 't2', designation: 'Exercice', date_prevue: '20/11/2026', statut: 'À faire', est_formation: true },
+        ],
+      },
+    });
+    const r = await m.source.aujourdhui();
+    if (!r.ok) throw new Error(r.message);
+    expect(r.valeur.date).toBe('24/11/2026');
+    // Only the tables received count: the groups of the others are not shown.
+    expect(r.valeur.groupes.map((g) => [g.cle, g.lignes.map((l) => l.id)])).toEqual([['faire', ['t1']]]);
+  });
+});

@@ -3,6 +3,7 @@
 // work on the device's own store, which never travels.
 import { CATALOGUE, type Enregistrement } from '../core/catalogue';
 import { attraper, FAIT, reussite, sansRejet, type Resultat, type ResultatSauvegarde, type SourceDonnees } from '../data/source';
+import { calculerAujourdhui, tablesVisibles } from '../jour/aujourdhui';
 import type { ClientSecondaire } from './contrat';
 import type { MagasinAppareil } from './formation';
 import { nouvelUuid } from './hachage';
@@ -89,6 +90,14 @@ export function sourceSecondaire(client: ClientSecondaire, magasin: MagasinAppar
 
     async compter() {
       return reussite(compterRecues(client.etat().tables));
+    },
+
+    aujourdhui() {
+      return sansRejet(async () => {
+        const etat = client.etat();
+        const tables = tablesVisibles(etat.tables ?? {}, CATALOGUE.map((m) => m.table));
+        return calculerAujourdhui(tables, maintenant().getTime(), etat.structure.paysCode);
+      });
     },
   };
 }

@@ -28,8 +28,13 @@ import { HistoriquePaie } from './paie/HistoriquePaie';
 import { useListeModule } from './useListeModule';
 import { defiler, useVueModule } from './useVueModule';
 import { useEnregistrementsModule } from './useEnregistrementsModule';
+import { DialogueCourses } from '../jour/DialogueCourses';
+import type { Aujourdhui } from '../jour/aujourdhui';
+import regleJour from '../../catalogue/aujourdhui.json';
 
 export type { ProprietesEcranModule } from './contexte';
+
+export const FICHE_INTROUVABLE = "Cet enregistrement n'existe plus.";
 
 const TITRES_VUE: Record<Exclude<VueModule, 'liste'>, [string, string]> = {
   formulaire: ['Nouveau · ', 'Modifier · '],
@@ -53,12 +58,27 @@ export function EcranModule(props: ProprietesEcranModule) {
       if (erreur) informer(erreur, true);
       ouverte.rafraichirFiche(enregistrements);
     },
-    onPremierAffichage: (scrollY) => {
-      if (scrollY) defiler(scrollY);
+    filtreInitial: props.ouverture?.filtre,
+    onPremierAffichage: (scrollY, enrs) => {
+      const ficheId = props.ouverture?.ficheId;
+      const demandee = ficheId ? enrs.find((e) => String(e.id) === ficheId) : undefined;
+      if (demandee) ouverte.ouvrirFiche(demandee);
+      else if (ficheId) informer(FICHE_INTROUVABLE, true);
+      else if (scrollY) defiler(scrollY);
     },
   });
   const { affichees, enregistrements, mois, selection } = etat;
   const [tiroirOutils, setTiroirOutils] = useState(false);
+  const [jour, setJour] = useState<Aujourdhui | null>(null);
+  // The shopping list belongs to the Provisions (the module the stock alert is declared in).
+  const ouvrirCourses =
+    module.id === regleJour.alerte_stock.module && !formation
+      ? async () => {
+        const r = await source.aujourdhui();
+        if (r.ok && r.valeur.courses) setJour(r.valeur);
+        else if (!r.ok) informer(r.message, true);
+      }
+      : undefined;
   const documents = useDocumentsModule(module, props.structure, informer);
   const donneesChangees = () => {
     void etat.recharger();
@@ -100,6 +120,10 @@ export function EcranModule(props: ProprietesEcranModule) {
       setTiroirOutils(false);
       return true;
     }
+    if (jour) {
+      setJour(null);
+      return true;
+    }
     if (suppression) {
       if (!ecritures.suppressionEnCours) ecritures.annulerSuppression();
       return true;
@@ -139,6 +163,7 @@ export function EcranModule(props: ProprietesEcranModule) {
       onFicheVierge: () => void documents.ficheVierge(),
       onExporterCsv: () => void ecritures.exporterCsv(affichees),
       onImporterCsv: (fichier) => void ecritures.importerCsv(fichier),
+      onCourses: ouvrirCourses && (() => void ouvrirCourses()),
     },
   };
   const quitterVue = ouverte.quitterVue;
@@ -276,6 +301,9 @@ export function EcranModule(props: ProprietesEcranModule) {
           genererPdf={documents.genererPdfApercu}
           onFermer={documents.fermerApercu}
         />
+      )}
+      {jour?.courses && (
+        <DialogueCourses courses={jour.courses} date={jour.date} structure={props.structure} onFermer={() => setJour(null)} />
       )}
       {suppression && (
         <DialogueSuppression

@@ -3,7 +3,7 @@ import type { DefinitionModule, Enregistrement } from '../core/catalogue';
 import { Icone } from '../lib/icones';
 import type { Permissions } from '../security/permissions';
 import { champStatut } from './champs';
-import { TOUS } from './liste';
+import { filtreParIds, TOUS } from './liste';
 import { aucunElement, MESSAGES_MODULE } from './messages';
 import { TableBureau } from './TableBureau';
 import { OutilsListe } from './OutilsListe';
@@ -30,6 +30,8 @@ export interface ActionsListe {
   onApercu(): void;
   onExporterCsv(): void;
   onImporterCsv(fichier: File): void;
+  /** Provisions: the shopping list ("Liste de courses"). */
+  onCourses?(): void;
 }
 
 /** The one object the list view is drawn from. */
@@ -87,6 +89,11 @@ export function VueListe({ liste }: { liste: ListeModule }) {
       <button type="button" class="tavrim-bouton" disabled={affichees.length === 0} onClick={outil(actions.onApercu)}>
         Aperçu
       </button>
+      {actions.onCourses && (
+        <button type="button" class="tavrim-bouton" onClick={outil(actions.onCourses)}>
+          Liste de courses
+        </button>
+      )}
       <button
         type="button"
         class="tavrim-bouton"
@@ -102,12 +109,25 @@ export function VueListe({ liste }: { liste: ListeModule }) {
     <>
       {etat.cartes.length > 0 && (
         <div class="tavrim-indicateurs">
-          {etat.cartes.map((c) => (
-            <div key={c.libelle} class="tavrim-carte tavrim-indicateur">
-              <div class="tavrim-indicateur-libelle">{c.libelle}</div>
-              <div class="tavrim-indicateur-valeur">{c.texte}</div>
-            </div>
-          ))}
+          {etat.cartes.map((c) =>
+            c.comptes ? (
+              <button
+                type="button"
+                key={c.libelle}
+                class="tavrim-carte tavrim-indicateur tavrim-indicateur-ouvrable"
+                title={`Afficher les ${c.texte} enregistrements comptés`}
+                onClick={() => etat.onFiltreSpecial(filtreParIds(c.libelle, c.comptes!.map((e) => e.id)))}
+              >
+                <span class="tavrim-indicateur-libelle">{c.libelle}</span>
+                <span class="tavrim-indicateur-valeur">{c.texte}</span>
+              </button>
+            ) : (
+              <div key={c.libelle} class="tavrim-carte tavrim-indicateur">
+                <div class="tavrim-indicateur-libelle">{c.libelle}</div>
+                <div class="tavrim-indicateur-valeur">{c.texte}</div>
+              </div>
+            ),
+          )}
         </div>
       )}
       <div class="tavrim-barre-liste">
@@ -145,6 +165,16 @@ export function VueListe({ liste }: { liste: ListeModule }) {
           </button>
         )}
       </div>
+      {etat.filtreSpecial && (
+        <div class="tavrim-filtre-special" role="status">
+          <span>
+            Filtre&nbsp;: <strong>{etat.filtreSpecial.libelle}</strong> ({etat.filtreSpecial.ids.size})
+          </span>
+          <button type="button" class="tavrim-bouton tavrim-bouton-petit" onClick={() => etat.onFiltreSpecial(null)}>
+            Retirer le filtre
+          </button>
+        </div>
+      )}
       <OutilsListe
         peutEcrire={permissions.peutEcrire}
         nombreAffiche={affichees.length}

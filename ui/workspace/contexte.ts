@@ -3,8 +3,15 @@ import type { DefinitionModule } from '../core/catalogue';
 import type { SourceDonnees } from '../data/source';
 import type { ProfilStructure } from '../lib/montant';
 import type { Permissions } from '../security/permissions';
+import type { FiltreEnregistrements } from './liste';
 
 export type VueModule = 'liste' | 'formulaire' | 'fiche';
+
+/** How the module is opened from elsewhere (the dashboard): on one record, or on exactly some records. */
+export interface OuvertureModule {
+  ficheId?: string;
+  filtre?: FiltreEnregistrements;
+}
 
 export interface ProprietesEcranModule {
   module: DefinitionModule;
@@ -24,4 +31,5 @@ export interface ProprietesEcranModule {
   onDemarrerFormation?(): void;
   /** Grows when writes made elsewhere (Wi-Fi devices) reached the store: the list reads again. */
   ecrituresExternes?: number;
+  ouverture?: OuvertureModule;
 }

@@ -1,6 +1,7 @@
 // Key figures above the list and the count under the module name. Both follow the search and the
 // filter; sample records are set aside as soon as one real record is listed.
-import { evaluerIndicateurs, type DefinitionModule, type Enregistrement } from '../core/catalogue';
+import { evaluerCondition, evaluerIndicateurs, type DefinitionModule, type Enregistrement } from '../core/catalogue';
+import regleJour from '../../catalogue/aujourdhui.json';
 import { formaterEntier, formaterMontant } from '../lib/montant';
 
 export function estExemple(enr: Enregistrement): boolean {
@@ -14,6 +15,13 @@ export function seulementExemples(liste: readonly Enregistrement[]): boolean {
 export interface CarteIndicateur {
   libelle: string;
   texte: string;
+  /** The records the figure counts, for a figure that opens them (the stock alert). */
+  comptes?: Enregistrement[];
+}
+
+/** The stock alert (the same indicator the dashboard's "À acheter" reads) opens the records it counts. */
+function ouvrable(module: DefinitionModule, libelle: string): boolean {
+  return module.id === regleJour.alerte_stock.module && libelle === regleJour.alerte_stock.indicateur;
 }
 
 export function cartesIndicateurs(
@@ -22,10 +30,15 @@ export function cartesIndicateurs(
   devise: string,
 ): CarteIndicateur[] {
   const base = seulementExemples(affichees) ? [...affichees] : affichees.filter((e) => !estExemple(e));
-  return evaluerIndicateurs(module, base).map((v) => ({
-    libelle: v.libelle,
-    texte: v.estMontant ? formaterMontant(v.valeur, devise) : formaterEntier(v.valeur),
-  }));
+  return evaluerIndicateurs(module, base).map((v, i) => {
+    const carte: CarteIndicateur = {
+      libelle: v.libelle,
+      texte: v.estMontant ? formaterMontant(v.valeur, devise) : formaterEntier(v.valeur),
+    };
+    const filtre = module.indicateurs[i].formule.filtre;
+    if (ouvrable(module, v.libelle) && filtre) carte.comptes = base.filter((e) => evaluerCondition(filtre, e));
+    return carte;
+  });
 }
 
 /** "3 éléments (exemples) · Lecture seule". */

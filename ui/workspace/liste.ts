@@ -39,6 +39,25 @@ export function filtrerEntrees(
   );
 }
 
+/**
+ * A filter the list was opened with (a group of the dashboard's "Aujourd'hui" card, a key figure): the
+ * list shows exactly these records, names the filter above them, and one control takes it away.
+ */
+export interface FiltreEnregistrements {
+  libelle: string;
+  ids: ReadonlySet<string>;
+}
+
+export function filtreParIds(libelle: string, ids: Iterable<unknown>): FiltreEnregistrements {
+  return { libelle, ids: new Set([...ids].map(String)) };
+}
+
+/** Keeps the order of `entrees`. */
+export function garderFiltre(entrees: readonly EntreeListe[], filtre: FiltreEnregistrements | null): EntreeListe[] {
+  if (!filtre) return entrees as EntreeListe[];
+  return entrees.filter((e) => filtre.ids.has(String(e.enr.id)));
+}
+
 export interface CriteresListe {
   recherche: string;
   filtreStatut: string;

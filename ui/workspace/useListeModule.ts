@@ -7,7 +7,7 @@ import { chargerModule } from './chargement';
 import { colonnesTelephone, type ColonneTelephone } from './colonnesTelephone';
 import { dernierScroll, ecrireEtatListe, lireEtatListe } from './etatListe';
 import { cartesIndicateurs, type CarteIndicateur } from './indicateurs';
-import { filtrerEntrees, preparerEntrees, trierEntrees, TOUS } from './liste';
+import { filtrerEntrees, garderFiltre, preparerEntrees, trierEntrees, TOUS, type FiltreEnregistrements } from './liste';
 import { useMoisListe, type MoisListe } from './MoisListe';
 import { useSelection, type SelectionListe } from './selection';
 import { triApresClic, type Tri } from './tri';
@@ -23,11 +23,14 @@ export interface EtatListeModule {
   colonnesTelephone: ColonneTelephone[];
   recherche: string;
   filtreStatut: string;
+  /** The filter the list was opened with, until it is taken away. */
+  filtreSpecial: FiltreEnregistrements | null;
   tri: Tri;
   mois: MoisListe;
   selection: SelectionListe;
   onRecherche(texte: string): void;
   onFiltre(statut: string): void;
+  onFiltreSpecial(filtre: FiltreEnregistrements | null): void;
   onTrier(colonne: string): void;
   onEffacerFiltres(): void;
   /** The ticked records in the list's order, including those a filter hides now. */
@@ -47,8 +50,10 @@ export interface OptionsListeModule {
   ecrituresExternes?: number;
   /** Told after each load, with the load's error if it had one. */
   onCharge(enregistrements: Enregistrement[], erreur: string | undefined): void;
-  /** Called once the first load is shown, with the remembered scroll position. */
-  onPremierAffichage(scrollY: number | undefined): void;
+  /** Called once the first load is shown, with the remembered scroll position and the records. */
+  onPremierAffichage(scrollY: number | undefined, enregistrements: Enregistrement[]): void;
+  /** Opened on exactly these records: the remembered search and status filter do not apply. */
+  filtreInitial?: FiltreEnregistrements;
 }
 
 export function useListeModule(o: OptionsListeModule): EtatListeModule {
@@ -58,8 +63,9 @@ export function useListeModule(o: OptionsListeModule): EtatListeModule {
   const [enregistrements, setEnregistrements] = useState<Enregistrement[]>([]);
   const [references, setReferences] = useState<Record<string, Enregistrement[]>>({});
   const [chargement, setChargement] = useState(true);
-  const [recherche, setRecherche] = useState(souvenir?.recherche ?? '');
-  const [filtreStatut, setFiltreStatut] = useState(souvenir?.filtreStatut ?? TOUS);
+  const [filtreSpecial, setFiltreSpecial] = useState<FiltreEnregistrements | null>(o.filtreInitial ?? null);
+  const [recherche, setRecherche] = useState(o.filtreInitial ? '' : souvenir?.recherche ?? '');
+  const [filtreStatut, setFiltreStatut] = useState(o.filtreInitial ? TOUS : souvenir?.filtreStatut ?? TOUS);
   const [tri, setTri] = useState<Tri>(() =>
     souvenir ? { colonne: souvenir.triColonne, sens: souvenir.triSens } : { ...module.triDefaut },
   );
@@ -74,9 +80,10 @@ export function useListeModule(o: OptionsListeModule): EtatListeModule {
   // Budget and staff: the month shown comes before the search and the filter.
   const mois = useMoisListe(module);
   const duMois = useMemo(() => mois.filtrer(triees), [mois.filtrer, triees]);
+  const gardees = useMemo(() => garderFiltre(duMois, filtreSpecial), [duMois, filtreSpecial]);
   const filtrees = useMemo(
-    () => filtrerEntrees(module, duMois, filtreStatut, recherche),
-    [module, duMois, filtreStatut, recherche],
+    () => filtrerEntrees(module, gardees, filtreStatut, recherche),
+    [module, gardees, filtreStatut, recherche],
   );
   const affichees = useMemo(() => filtrees.map((e) => e.enr), [filtrees]);
   const cartes = useMemo(() => cartesIndicateurs(module, affichees, devise), [module, affichees, devise]);
@@ -96,7 +103,7 @@ export function useListeModule(o: OptionsListeModule): EtatListeModule {
   }, [source, module, formation]);
 
   useEffect(() => {
-    recharger().then(() => o.onPremierAffichage(souvenir?.scrollY));
+    recharger().then((enrs) => o.onPremierAffichage(o.filtreInitial ? undefined : souvenir?.scrollY, enrs));
   }, [recharger]);
 
   // Device writes arrived: the list reads again, whatever view is open (a form keeps its input).
@@ -122,15 +129,18 @@ export function useListeModule(o: OptionsListeModule): EtatListeModule {
     colonnesTelephone: colonnesTel,
     recherche,
     filtreStatut,
+    filtreSpecial,
     tri,
     mois,
     selection,
     onRecherche: setRecherche,
     onFiltre: setFiltreStatut,
+    onFiltreSpecial: setFiltreSpecial,
     onTrier: (colonne) => setTri((avant) => triApresClic(avant, colonne)),
     onEffacerFiltres: () => {
       setRecherche('');
       setFiltreStatut(TOUS);
+      setFiltreSpecial(null);
       mois.changer(null);
     },
     selectionnees: () => triees.map((e) => e.enr).filter((enr) => selection.ids.has(String(enr.id))),

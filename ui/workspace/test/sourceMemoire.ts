@@ -2,6 +2,7 @@
 // included, so that the screen's own training filter is what the tests exercise.
 import type { Enregistrement } from '../../core/catalogue';
 import { FAIT, reussite, type Resultat, type ResultatSauvegarde, type SourceDonnees } from '../../data/source';
+import { calculerAujourdhui, type Aujourdhui } from '../../jour/aujourdhui';
 
 export class SourceMemoire implements SourceDonnees {
   readonly secondaire = false;
@@ -15,6 +16,11 @@ export class SourceMemoire implements SourceDonnees {
 
   constructor(tables: Record<string, Enregistrement[]> = {}) {
     this.tables = Object.fromEntries(Object.entries(tables).map(([t, l]) => [t, l.map((e) => ({ ...e }))]));
+  }
+
+  /** The day over the tables held, at the source's clock, in the Congo. */
+  async aujourdhui(): Promise<Resultat<Aujourdhui>> {
+    return reussite(calculerAujourdhui(this.tables, this.horloge, 'CG'));
   }
 
   async lireTable(table: string): Promise<Resultat<Enregistrement[]>> {
