@@ -7,6 +7,7 @@
 
 #include "core/catalogue/catalogue.h"
 #include "core/catalogue/formulas.h"
+#include "core/fiches/calendrier.h"
 #include "core/store/module_rows.h"
 #include "core/store/settings.h"
 
@@ -195,10 +196,7 @@ std::string date_de(std::int64_t jour) {
 }
 
 std::int64_t jour_local(std::int64_t maintenant_ms, const std::string& pays_code) {
-  const auto& decalages = regle().at("decalage_minutes");
-  auto it = decalages.find(pays_code);
-  if (it == decalages.end()) it = decalages.find(regle().at("pays_defaut").get<std::string>());
-  const std::int64_t local = maintenant_ms + it->get<std::int64_t>() * 60'000;
+  const std::int64_t local = maintenant_ms + std::int64_t{fiches::decalage_pays_minutes(pays_code)} * 60'000;
   return local >= 0 ? local / kMsParJour : -((-local + kMsParJour - 1) / kMsParJour);
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/commandes/gate.h"
+#include "core/comptes/comptes.h"
+#include "core/security/credential.h"
 #include "core/fiches/fiches.h"
 #include "core/fiches/profil.h"
 #include "core/store/test_store.h"
@@ -157,4 +159,27 @@ TEST_F(AujourdhuiCommand, SamplesAreMarkedAndALockedWindowIsRefused) {
   auto refused = gate->run("aujourdhui", json::object(), "");
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.error, commandes::kLockedMessage);
+}
+
+// An account limited to some modules never receives the groups of the others, nor their sums.
+TEST_F(AujourdhuiCommand, ARestrictedAccountSeesOnlyTheGroupsOfItsModules) {
+  save("taches_menage", {{"designation", "Repassage"}, {"date_prevue", "01/12/2026"}, {"statut", "À faire"}});
+  save("budget_foyer", {{"designation", "Loyer"}, {"type_mouvement", "Sortie"}, {"montant_mvt", 250000},
+                        {"date_echeance", "10/12/2026"}, {"statut", "À payer"}});
+  const std::string sel = security::new_salt();
+  const json awa = {{"id", "c-awa"},        {"identifiant", "awa"},    {"role", "operateur"},
+                    {"actif", true},        {"nom_complet", "Awa"},    {"sel_hex", sel},
+                    {"pin_hash_hex", security::credential_hash("864200", sel).value},
+                    {"modules", {"module1", "module2", "module3"}}};
+  t.store->write([&](store::Database& db) { comptes::write_account(db, awa); });
+  const auto opened = gate->run("deverrouiller", {{"identifiant", "awa"}, {"pin", "864200"}}, "");
+  ASSERT_TRUE(opened.ok) << opened.error;
+  at("2026-12-15T08:00:00Z", kMinuitKinshasa + 8 * 3600 * 1000);
+
+  const auto seen = gate->run("aujourdhui", json::object(), opened.value["session"]);
+  ASSERT_TRUE(seen.ok) << seen.error;
+  EXPECT_EQ(titles(group(seen.value, "faire")), std::vector<std::string>{"Repassage"});
+  EXPECT_TRUE(group(seen.value, "payer").is_null()) << seen.value.dump();
+  EXPECT_EQ(seen.value.dump().find("Loyer"), std::string::npos);
+  EXPECT_EQ(titles(group(today(), "payer")), std::vector<std::string>{"Loyer"}) << "the owner sees every module";
 }

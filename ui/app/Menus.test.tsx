@@ -67,6 +67,7 @@ describe('modules offered', () => {
           chargerExemples={async () => ({ ok: true, message: '' })}
           onOuvrirModule={rien}
           onOuvrirAide={rien}
+          aujourdhui={async () => ({ ok: false, message: 'Hors ligne.' })}
         />,
         racine,
       ),

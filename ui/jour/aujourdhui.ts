@@ -1,6 +1,7 @@
 // The household's day ("Aujourd'hui"), computed from tables: what a phone shows from the tables it holds.
 // Twin of core/jour/aujourdhui.cpp (the window asks the core); both pass catalogue/vecteurs_aujourdhui.json.
 import regle from '../../catalogue/aujourdhui.json';
+import regles from '../../catalogue/regles.json';
 import { evaluerCondition, num, trouverModule, type Condition, type Enregistrement } from '../core/catalogue';
 
 export interface LigneJour {
@@ -86,10 +87,17 @@ function moisDe(jour: number): number {
   return d.getUTCFullYear() * 12 + d.getUTCMonth();
 }
 
+// Offsets from UTC per country code, as catalogue/regles.json declares them ("CM=60").
+const DECALAGES_PAYS = new Map<string, number>(
+  regles.fuseau_structure.decalages_pays.map((entree) => {
+    const [code, minutes] = entree.split('=');
+    return [code, Number(minutes)] as [string, number];
+  }),
+);
+
 /** The calendar day of an instant in the country of `paysCode`. */
 export function jourLocal(maintenantMs: number, paysCode: string | undefined): number {
-  const decalages = regle.decalage_minutes as Record<string, number>;
-  const minutes = decalages[paysCode ?? ''] ?? decalages[regle.pays_defaut];
+  const minutes = DECALAGES_PAYS.get(paysCode ?? '') ?? regles.fuseau_structure.decalage_defaut_minutes;
   return Math.floor((maintenantMs + minutes * 60_000) / MS_PAR_JOUR);
 }
 
