@@ -153,8 +153,9 @@ TEST_F(AujourdhuiCommand, SamplesAreMarkedAndALockedWindowIsRefused) {
   ASSERT_TRUE(loaded.ok) << loaded.error;
   at("2026-11-29T09:00:00Z", 1795942800000);
   json answer = today();
-  ASSERT_FALSE(group(answer, "acheter").at("lignes").empty());
-  for (const auto& l : group(answer, "acheter").at("lignes")) EXPECT_EQ(l.at("exemple"), true);
+  const json acheter = group(answer, "acheter");  // kept: the loop below must not walk a temporary
+  ASSERT_FALSE(acheter.at("lignes").empty());
+  for (const auto& l : acheter.at("lignes")) EXPECT_EQ(l.at("exemple"), true);
 
   auto refused = gate->run("aujourdhui", json::object(), "");
   EXPECT_FALSE(refused.ok);
