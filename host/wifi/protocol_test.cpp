@@ -530,7 +530,7 @@ TEST_F(WifiProtocol, ADeviceSeesAndWritesOnlyTheModulesOpenToItsAccount) {
       {"taches_menage", Json::array()},
       {"personnel_maison", {{{"id", "s1"}, {"nom_complet", "Mado SALAIRE-PRIVE"}, {"version_enregistrement", 1}}}},
       {"budget_foyer", {{{"id", "b1"}, {"libelle", "REVENU-PRIVE"}, {"montant", 2500000}, {"version_enregistrement", 1}}}}};
-  snapshot["tombstones"] = {{{"table", "budget_foyer"}, {"id", "b0"}, {"deleted_at", "x"}},
+  snapshot["tombstones"] = {{{"table", "budget_foyer"}, {"id", "facture-effacee"}, {"deleted_at", "x"}},
                             {{"table", "menus_repas"}, {"id", "m0"}, {"deleted_at", "x"}}};
   ASSERT_TRUE(host->update(snapshot.dump()));
 
@@ -542,7 +542,7 @@ TEST_F(WifiProtocol, ADeviceSeesAndWritesOnlyTheModulesOpenToItsAccount) {
   EXPECT_EQ(tables, (std::vector<std::string>{"menus_repas", "provisions_stocks", "taches_menage"}));
   ASSERT_EQ(seen.body["tombstones"].size(), 1u);
   EXPECT_EQ(seen.body["tombstones"][0]["id"], "m0");
-  for (const char* secret : {"SALAIRE-PRIVE", "REVENU-PRIVE", "2500000", "personnel_maison", "budget_foyer", "b0"})
+  for (const char* secret : {"SALAIRE-PRIVE", "REVENU-PRIVE", "2500000", "personnel_maison", "budget_foyer", "facture-effacee"})
     EXPECT_EQ(seen.raw.body.find(secret), std::string::npos) << secret;
   EXPECT_EQ(seen.body["compte"]["modules"], (Json{"module1", "module2", "module3"}));
   // Every other account still gets the whole copy.
