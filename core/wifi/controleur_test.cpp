@@ -48,6 +48,10 @@ class ServeurScripte final : public wifi::ServeurWifi {
     if (pendant_publication) pendant_publication();
     publies.push_back(std::move(instantane));
   }
+  void publier_difference(json difference) override {
+    if (pendant_publication) pendant_publication();
+    differences.push_back(std::move(difference));
+  }
   // Numbered as the host's queue numbers them; what is pulled waits for its confirmation.
   json tirer() override {
     if (pendant_tirage) pendant_tirage();
@@ -78,6 +82,7 @@ class ServeurScripte final : public wifi::ServeurWifi {
   std::vector<std::uint64_t> confirmes;
   json sessions = json::array();
   std::vector<json> publies;
+  std::vector<json> differences;
   std::vector<std::string> revoquees;
   std::function<void()> pendant_tirage;
   std::function<void()> pendant_publication;

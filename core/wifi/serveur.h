@@ -23,6 +23,17 @@ class ServeurWifi {
   // token, enough to revoke it and useless to sign in with).
   virtual nlohmann::json etat() const = 0;
   virtual void publier(nlohmann::json instantane) = 0;
+  // What changed since the last snapshot or difference handed over, applied to the host's copy:
+  //   "tables": {"<table>": [record, ...]}   records written since: replace the one of the same id, or
+  //                                           append; training records are never sent;
+  //   "retires": [{"table", "id"}]           records gone from the devices' view without a marker;
+  //   "tombstones_ajoutes": [marker, ...]    markers written since: each replaces the marker of the same
+  //                                           table and id, and takes that record out of the copy;
+  //   "tombstones_retires": [{"table", "id"}] markers gone;
+  //   "tombstones": [...]                    when present, the whole list of markers, replacing the host's;
+  //   "structure", "comptes", "invitations", "connexion_renforcee": when present, replaced as a snapshot's.
+  // A record a device wrote and the principal has not pulled yet stays as the device wrote it.
+  virtual void publier_difference(nlohmann::json difference) = 0;
   // {mutations, sessions, revision}. Each mutation carries its number `seq`: a device write ("upsert",
   // "delete"), a first access ("premier_acces": compte_id and the credentials set) or an invitation
   // state ("invitation": code, statut). They leave the host's memory, not its queue file.

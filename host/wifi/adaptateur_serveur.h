@@ -14,6 +14,7 @@ class AdaptateurServeur final : public wifi::ServeurWifi {
   void arreter() override { server_.stop(); }
   Json etat() const override { return server_.status(); }
   void publier(Json instantane) override;
+  void publier_difference(Json difference) override { server_.update_difference(std::move(difference)); }
   Json tirer() override { return server_.pull(); }
   void confirmer(const std::vector<std::uint64_t>& seqs) override { server_.confirm(seqs); }
   void revoquer(const std::string& poignee) override { server_.revoke(poignee); }

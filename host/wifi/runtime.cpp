@@ -1,6 +1,7 @@
 #include "host/wifi/runtime.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 
 #include "core/security/random.h"
@@ -52,24 +53,30 @@ void replay_mutation(Json& tables, const Json& mutation) {
   }
 }
 
-void WifiRuntime::apply_snapshot(Json snapshot) {
-  if (!snapshot.is_object()) return;
-  auto take = [&](const char* key) -> Json* {
-    auto it = snapshot.find(key);
-    return it == snapshot.end() ? nullptr : &*it;
-  };
-  if (Json* v = take("app_nom"); v && v->is_string()) app_nom = v->get<std::string>();
-  if (Json* v = take("app_version"); v && v->is_string()) app_version = v->get<std::string>();
-  if (Json* v = take("identifiant_paquet"); v && v->is_string()) identifiant_paquet = v->get<std::string>();
-  // The same content published again leaves the data generation, hence the devices' tags, as they are.
-  // One comparison per publish, against hashing the tables on every device's refresh.
+namespace {
+Json* take(Json& object, const char* key) {
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+bool is_training(const Json& record) { return record.is_object() && is_true(record, "est_formation"); }
+
+bool same_marker(const Json& marker, const std::string& table, const std::string& id) {
+  return text_of(marker, "table") == table && text_of(marker, "id") == id;
+}
+}  // namespace
+
+bool WifiRuntime::take_common(Json& from) {
+  if (Json* v = take(from, "app_nom"); v && v->is_string()) app_nom = v->get<std::string>();
+  if (Json* v = take(from, "app_version"); v && v->is_string()) app_version = v->get<std::string>();
+  if (Json* v = take(from, "identifiant_paquet"); v && v->is_string()) identifiant_paquet = v->get<std::string>();
   bool data_moved = false;
-  if (Json* v = take("structure"); v && v->is_object()) {
-    data_moved = data_moved || *v != structure;
+  if (Json* v = take(from, "structure"); v && v->is_object()) {
+    data_moved = *v != structure;
     structure = std::move(*v);
   }
   // Accounts personalised on a device stay until the principal has pulled them.
-  if (Json* v = take("comptes"); v && v->is_array() && !accounts_changed) {
+  if (Json* v = take(from, "comptes"); v && v->is_array() && !accounts_changed) {
     comptes = std::move(*v);
     for (Json& s : sessions) {
       const std::string compte_id = text_of(s, "compte_id");
@@ -78,25 +85,142 @@ void WifiRuntime::apply_snapshot(Json snapshot) {
       if (!active) s["revoquee"] = true;
     }
   }
-  if (Json* v = take("invitations"); v && v->is_array() && !invitations_changed) invitations = std::move(*v);
-  if (Json* v = take("connexion_renforcee"); v && v->is_boolean()) connexion_renforcee = v->get<bool>();
+  if (Json* v = take(from, "invitations"); v && v->is_array() && !invitations_changed) invitations = std::move(*v);
+  if (Json* v = take(from, "connexion_renforcee"); v && v->is_boolean()) connexion_renforcee = v->get<bool>();
+  if (Json* v = take(from, "tombstones"); v && v->is_array()) {
+    data_moved = data_moved || *v != tombstones;
+    tombstones = std::move(*v);
+  }
+  return data_moved;
+}
+
+void WifiRuntime::apply_snapshot(Json snapshot) {
+  if (!snapshot.is_object()) return;
+  // The same content published again leaves the data generation, hence the devices' tags, as they are.
+  // One comparison per publish, against hashing the tables on every device's refresh.
+  bool data_moved = take_common(snapshot);
   // Device writes not yet pulled stay visible to devices over the principal's older copy.
-  if (Json* v = take("tables"); v && v->is_object()) {
+  if (Json* v = take(snapshot, "tables"); v && v->is_object()) {
     Json fresh = std::move(*v);
     // Training records stay on the principal: devices never see them, whatever the snapshot holds.
     for (auto& [table, rows] : fresh.items()) {
       if (!rows.is_array()) continue;
-      rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                [](const Json& r) { return r.is_object() && is_true(r, "est_formation"); }),
-                 rows.end());
+      rows.erase(std::remove_if(rows.begin(), rows.end(), is_training), rows.end());
     }
     for (const Json& m : mutations) replay_mutation(fresh, m);
     data_moved = data_moved || fresh != tables;
     tables = std::move(fresh);
   }
-  if (Json* v = take("tombstones"); v && v->is_array()) {
-    data_moved = data_moved || *v != tombstones;
-    tombstones = std::move(*v);
+  if (data_moved) data_changed();
+  ++revision;
+}
+
+void WifiRuntime::apply_difference(Json difference) {
+  if (!difference.is_object()) return;
+  bool data_moved = take_common(difference);
+  // Each list is looked through once for all its changes, whatever their number.
+  std::map<std::string, std::map<std::string, Json>> written;   // table -> id -> record
+  std::map<std::string, std::set<std::string>> gone;            // table -> ids
+  if (Json* v = take(difference, "tables"); v && v->is_object()) {
+    for (auto& [table, rows] : v->items()) {
+      if (!rows.is_array()) continue;
+      for (Json& record : rows) {
+        const std::string id = text_of(record, "id");
+        if (!record.is_object() || id.empty()) continue;
+        if (is_training(record)) gone[table].insert(id);
+        else written[table][id] = std::move(record);
+      }
+    }
+  }
+  if (Json* v = take(difference, "retires"); v && v->is_array())
+    for (const Json& r : *v)
+      if (!text_of(r, "table").empty() && !text_of(r, "id").empty()) gone[text_of(r, "table")].insert(text_of(r, "id"));
+  std::vector<Json> markers_added;
+  if (Json* v = take(difference, "tombstones_ajoutes"); v && v->is_array())
+    for (Json& marker : *v) {
+      const std::string table = text_of(marker, "table"), id = text_of(marker, "id");
+      if (table.empty() || id.empty()) continue;
+      gone[table].insert(id);
+      written[table].erase(id);
+      markers_added.push_back(std::move(marker));
+    }
+  std::vector<std::pair<std::string, std::string>> markers_gone;
+  if (Json* v = take(difference, "tombstones_retires"); v && v->is_array())
+    for (const Json& r : *v)
+      if (!text_of(r, "table").empty() && !text_of(r, "id").empty()) markers_gone.emplace_back(text_of(r, "table"), text_of(r, "id"));
+  // A record written again has no marker any more.
+  for (const auto& [table, records] : written)
+    for (const auto& [id, record] : records) markers_gone.emplace_back(table, id);
+
+  std::set<std::pair<std::string, std::string>> touched;
+  for (auto& [table, records] : written)
+    for (auto& [id, record] : records) touched.emplace(table, id);
+  for (const auto& [table, ids] : gone)
+    for (const auto& id : ids) touched.emplace(table, id);
+
+  for (const auto& table : [&] {
+         std::set<std::string> names;
+         for (const auto& [t, r] : written) names.insert(t);
+         for (const auto& [t, r] : gone) names.insert(t);
+         return names;
+       }()) {
+    Json& list = tables[table];
+    if (list.is_null()) list = Json::array();
+    if (!list.is_array()) continue;
+    auto w = written.find(table);
+    auto g = gone.find(table);
+    std::map<std::string, Json>* to_write = w == written.end() ? nullptr : &w->second;
+    const std::set<std::string>* to_remove = g == gone.end() ? nullptr : &g->second;
+    std::set<std::string> replaced;
+    Json kept = Json::array();
+    for (Json& record : list) {
+      const std::string id = text_of(record, "id");
+      if (to_remove && to_remove->count(id)) {
+        data_moved = true;
+        continue;
+      }
+      if (to_write) {
+        auto fresh = to_write->find(id);
+        if (fresh != to_write->end()) {
+          data_moved = data_moved || fresh->second != record;
+          record = std::move(fresh->second);
+          replaced.insert(id);
+        }
+      }
+      kept.push_back(std::move(record));
+    }
+    if (to_write)
+      for (auto& [id, record] : *to_write)
+        if (!replaced.count(id)) {
+          kept.push_back(std::move(record));
+          data_moved = true;
+        }
+    list = std::move(kept);
+  }
+
+  if (tombstones.is_array()) {
+    const std::size_t before = tombstones.size();
+    tombstones.erase(std::remove_if(tombstones.begin(), tombstones.end(),
+                                    [&](const Json& t) {
+                                      for (const auto& [table, id] : markers_gone)
+                                        if (same_marker(t, table, id)) return true;
+                                      for (const Json& added : markers_added)
+                                        if (same_marker(t, text_of(added, "table"), text_of(added, "id"))) return true;
+                                      return false;
+                                    }),
+                     tombstones.end());
+    data_moved = data_moved || tombstones.size() != before || !markers_added.empty();
+  } else {
+    tombstones = Json::array();
+  }
+  for (Json& marker : markers_added) tombstones.push_back(std::move(marker));
+
+  // Device writes not yet pulled stay as the devices wrote them over the principal's older copy.
+  for (const Json& m : mutations) {
+    const std::string table = text_of(m, "table");
+    const Json* record = member(m, "record");
+    const std::string id = record ? text_of(*record, "id") : text_of(m, "id");
+    if (touched.count({table, id})) replay_mutation(tables, m);
   }
   if (data_moved) data_changed();
   ++revision;

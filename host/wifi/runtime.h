@@ -49,6 +49,8 @@ class WifiRuntime {
   std::string timestamp() const;
 
   void apply_snapshot(Json snapshot);
+  // The principal's changes since its last snapshot (core/wifi/serveur.h, `publier_difference`).
+  void apply_difference(Json difference);
   void load_state_file();
   void save_state_file() const;
   std::optional<std::filesystem::path> state_file() const;
@@ -135,6 +137,8 @@ class WifiRuntime {
 
  private:
   bool session_visible(const Json& session, std::uint64_t now) const;
+  // The members a snapshot and a difference share when present: true when the data devices see moved.
+  bool take_common(Json& from);
   void revoke_where(const std::function<bool(const std::string&)>& matches);
 
   mutable std::mutex mutex_;

@@ -49,6 +49,42 @@ struct WifiRuntimeRules : ::testing::Test {
   }
 };
 
+// A difference changes only what it names; a device write not pulled yet stays over it.
+TEST_F(WifiRuntimeRules, DifferenceChangesOnlyWhatItNamesAndKeepsDeviceWritesNotYetPulled) {
+  rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}},
+                          {"structure", {{"devise", "CDF"}}},
+                          {"tables", {{"provisions_stocks", {{{"id", "p1"}, {"n", 1}}, {{"id", "p2"}, {"n", 1}},
+                                                             {{"id", "p3"}, {"n", 1}}, {{"id", "p4"}, {"n", 1}}}},
+                                      {"menus_repas", {{{"id", "m1"}}}}}},
+                          {"tombstones", {{{"table", "provisions_stocks"}, {"id", "p9"}, {"deleted_at", "x"}}}}});
+  const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
+  ASSERT_EQ(write(token, upsert("op-1", "p4")).status, 200);  // not pulled yet
+  const std::string tag = rt->content_tag("{}");
+  const auto revision = rt->revision;
+
+  rt->apply_difference(Json{
+      {"tables", {{"provisions_stocks", {{{"id", "p1"}, {"n", 2}},          // replaced
+                                         {{"id", "p9"}, {"n", 1}},          // written again: its marker goes
+                                         {{"id", "p3"}, {"est_formation", true}},  // now training: out
+                                         {{"id", "p4"}, {"n", 5}}}}}},      // the device's write stays
+      {"tombstones_ajoutes", {{{"table", "provisions_stocks"}, {"id", "p2"}, {"deleted_at", "y"}}}},
+      {"retires", {{{"table", "menus_repas"}, {"id", "m1"}}}}});
+  EXPECT_EQ(ids("provisions_stocks"), (std::vector<std::string>{"p1", "p4", "p9"}));
+  EXPECT_EQ(rt->tables["provisions_stocks"][0]["n"], 2);
+  EXPECT_FALSE(rt->tables["provisions_stocks"][1].contains("n")) << "the device's own version";
+  EXPECT_TRUE(rt->tables["menus_repas"].empty());
+  ASSERT_EQ(rt->tombstones.size(), 1u);
+  EXPECT_EQ(rt->tombstones[0]["id"], "p2");
+  EXPECT_EQ(rt->structure["devise"], "CDF") << "absent members stay";
+  EXPECT_EQ(rt->revision, revision + 1);
+  EXPECT_NE(rt->content_tag("{}"), tag);
+
+  // The same difference again moves no tag.
+  const std::string settled = rt->content_tag("{}");
+  rt->apply_difference(Json{{"tables", {{"provisions_stocks", {{{"id", "p1"}, {"n", 2}}}}}}});
+  EXPECT_EQ(rt->content_tag("{}"), settled);
+}
+
 TEST_F(WifiRuntimeRules, SnapshotKeepsDeviceWritesNotYetPulledAndCountsRevisions) {
   EXPECT_EQ(rt->revision, 1u);
   rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}},

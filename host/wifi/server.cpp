@@ -96,6 +96,11 @@ void WifiServer::update_snapshot(Json snapshot) {
   runtime_->apply_snapshot(std::move(snapshot));
 }
 
+void WifiServer::update_difference(Json difference) {
+  auto hold = runtime_->lock();
+  runtime_->apply_difference(std::move(difference));
+}
+
 void WifiServer::on_accepted_write(std::function<void()> callback) {
   auto hold = runtime_->lock();
   runtime_->on_accepted_write = std::move(callback);

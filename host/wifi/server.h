@@ -29,6 +29,8 @@ class WifiServer {
   // {"ok": true, "revision"} or "Snapshot JSON invalide : …".
   Result<Json> update_snapshot(const std::string& snapshot_text);
   void update_snapshot(Json snapshot);
+  // What changed since the last snapshot (see core/wifi/serveur.h, `publier_difference`).
+  void update_difference(Json difference);
   Json pull();
   // The principal stored these pulled entries: they leave the queue file.
   void confirm(const std::vector<std::uint64_t>& seqs) { runtime_->confirm(seqs); }
