@@ -61,6 +61,41 @@ describe('lireDonnees', () => {
   });
 });
 
+describe('a difference answer', () => {
+  const compte = { identifiant: 'awa' };
+  const base = { ok: true, difference: true, etiquette: 'e2', revision: 5, compte };
+  const marqueur = { table: 'provisions_stocks', id: 'b', deleted_at: 't', deleted_by: 'awa' };
+
+  it('is handed on checked, without the full answer members', async () => {
+    const a = api({ json: { ...base, tables: { provisions_stocks: [{ id: 'a', v: 2 }] }, tombstones: [marqueur] } });
+    const r = await a.api.lireDonnees('jet', 'e1');
+    expect(r).toMatchObject({ ok: true, etiquette: 'e2', compte, difference: { tables: { provisions_stocks: [{ id: 'a', v: 2 }] }, tombstones: [marqueur] } });
+    expect(r).not.toHaveProperty('tables');
+    expect(r).not.toHaveProperty('tombstones');
+    // Both members may be absent: nothing changed in the tables.
+    expect(await api({ json: base }).api.lireDonnees('jet', 'e1')).toMatchObject({ ok: true, difference: { tables: {}, tombstones: [] } });
+  });
+
+  const beaucoup = Array.from({ length: 100_001 }, (_, i) => ({ id: `r${i}` }));
+  it.each<[string, Record<string, unknown>, string | undefined]>([
+    ['tables as a list', { tables: [] }, 'e1'],
+    ['a table that is not a list', { tables: { provisions_stocks: { id: 'a' } } }, 'e1'],
+    ['a record without an id', { tables: { provisions_stocks: [{ v: 1 }] } }, 'e1'],
+    ['a record with a numeric id', { tables: { provisions_stocks: [{ id: 4 }] } }, 'e1'],
+    ['an id of 257 characters', { tables: { provisions_stocks: [{ id: 'x'.repeat(257) }] } }, 'e1'],
+    ['markers that are not a list', { tombstones: { table: 'provisions_stocks', id: 'a' } }, 'e1'],
+    ['a marker without a table', { tombstones: [{ id: 'a' }] }, 'e1'],
+    ['a marker with an empty id', { tombstones: [{ table: 'provisions_stocks', id: '' }] }, 'e1'],
+    ['65 tables', { tables: Object.fromEntries(Array.from({ length: 65 }, (_, i) => [`t${i}`, []])) }, 'e1'],
+    ['more than 200 000 elements', { tables: { provisions_stocks: beaucoup }, tombstones: beaucoup.map((e) => ({ table: 'menus_repas', id: e.id })) }, 'e1'],
+    ['no new tag', { etiquette: '' }, 'e1'],
+    ['no tag was sent', {}, undefined],
+  ])('is refused whole when it has %s', async (_cas, membres, depuis) => {
+    const r = await api({ json: { ...base, ...membres } }).api.lireDonnees('jet', depuis);
+    expect(r).toEqual({ ok: false, differenceIllisible: true, erreur: 'Réseau Wi-Fi temporairement inaccessible.' });
+  });
+});
+
 describe('rejoindre, sel, login, deconnexion', () => {
   it('sends what the host expects, proves the hashes over the challenge and keeps the token', async () => {
     const hote = hoteScripte((r) =>

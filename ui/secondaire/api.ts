@@ -1,6 +1,8 @@
 // The Wi-Fi host's API as a Secondary device calls it: every request goes to the page's own origin,
 // declares JSON and is never cached. Answers are hostile until read: an unreadable body or a lost
 // network becomes a plain result object, never an exception in a screen.
+import type { Enregistrement } from '../core/catalogue';
+import { estMarqueur, type DifferenceRecue, type Marqueur } from './copieHote';
 import { CLE_JETON_SECONDAIRE, type Operation } from './contrat';
 import * as hachageParDefaut from './hachage';
 import { ecrireCle, retirerCle, stockageSession, type Stockage } from './stockage';
@@ -17,6 +19,10 @@ export interface ReponseLecture extends ReponseHote {
   /** The host says nothing changed since the tag sent: keep the received tables. */
   inchange?: boolean;
   etiquette?: string;
+  /** Only what changed since the tag sent, checked (the answer's `tables` and `tombstones` are in it). */
+  difference?: DifferenceRecue;
+  /** The host said it answered with a difference, but what came cannot be merged: ask for everything. */
+  differenceIllisible?: boolean;
 }
 
 export interface ReponseEnvoi extends ReponseHote {
@@ -70,6 +76,41 @@ export const HACHAGE_IMPOSSIBLE = "Le calcul sécurisé de vos identifiants a é
 export const HORS_LIGNE_ENVOI = 'Hors ligne\u00a0: opération mise en attente de synchronisation.';
 
 const DELAI_PAR_DEFAUT_MS = 15_000;
+
+// Bounds of a difference answer: a host that sends more than this is not sending what changed.
+export const DIFFERENCE_MAX_TABLES = 64;
+export const DIFFERENCE_MAX_ELEMENTS = 200_000;
+export const DIFFERENCE_MAX_ID = 256;
+
+const estObjetSimple = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
+const idValable = (v: unknown): v is string => typeof v === 'string' && v !== '' && v.length <= DIFFERENCE_MAX_ID;
+
+/**
+ * The changed records and markers of a difference answer, or null when any part is not what the
+ * protocol says: `tables` an object of at most 64 lists of records with a text id, `tombstones` a
+ * list of markers naming a table and an id, 200 000 elements at most in all, ids of 256 characters
+ * at most. Nothing is merged from an answer that fails, so a bad one cannot leave half its changes.
+ */
+export function lireDifference(corps: Record<string, unknown>): DifferenceRecue | null {
+  const tablesRecues = corps.tables ?? {};
+  const marqueursRecus = corps.tombstones ?? [];
+  if (!estObjetSimple(tablesRecues) || !Array.isArray(marqueursRecus)) return null;
+  const noms = Object.keys(tablesRecues);
+  if (noms.length > DIFFERENCE_MAX_TABLES) return null;
+  let elements = marqueursRecus.length;
+  if (elements > DIFFERENCE_MAX_ELEMENTS) return null;
+  const tables: Record<string, Enregistrement[]> = {};
+  for (const nom of noms) {
+    const liste = tablesRecues[nom];
+    if (!Array.isArray(liste)) return null;
+    elements += liste.length;
+    if (elements > DIFFERENCE_MAX_ELEMENTS) return null;
+    for (const e of liste) if (!estObjetSimple(e) || !idValable(e.id)) return null;
+    tables[nom] = liste as Enregistrement[];
+  }
+  for (const m of marqueursRecus) if (!estMarqueur(m) || !m.table || !idValable(m.id)) return null;
+  return { tables, tombstones: marqueursRecus as Marqueur[] };
+}
 const DELAI_LECTURE_PAR_DEFAUT_MS = 60_000;
 
 /**
@@ -239,6 +280,16 @@ export function creerApiWifi(dependances: DependancesApi = {}): ApiWifi {
       else delete reponse.inchange;
       if (typeof echange.corps.etiquette === 'string' && echange.corps.etiquette) reponse.etiquette = echange.corps.etiquette;
       else delete reponse.etiquette;
+      delete reponse.difference;
+      delete reponse.differenceIllisible;
+      if (echange.corps.difference === true && reponse.ok && !reponse.inchange) {
+        // Only changes: worth nothing without the tag that follows them, or against no tag at all.
+        const difference = etiquette && reponse.etiquette ? lireDifference(echange.corps) : null;
+        if (!difference) return { ok: false, differenceIllisible: true, erreur: RESEAU_INACCESSIBLE };
+        reponse.difference = difference;
+        delete reponse.tables;
+        delete reponse.tombstones;
+      }
       return reponse;
     },
 

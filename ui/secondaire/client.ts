@@ -6,7 +6,7 @@ import type { Enregistrement } from '../core/catalogue';
 import { structureDepuis } from '../lib/montant';
 import type { Compte } from '../security/session';
 import { versionDe, type EntreeConflit } from '../sync/conflits';
-import { SESSION_REVOQUEE_ENVOI, creerApiWifi, type ApiWifi, type ReponseEnvoi } from './api';
+import { SESSION_REVOQUEE_ENVOI, creerApiWifi, type ApiWifi, type ReponseEnvoi, type ReponseLecture } from './api';
 import {
   CLE_JETON_SECONDAIRE,
   type ClientSecondaire,
@@ -15,10 +15,11 @@ import {
   type Operation,
   type ResultatEcriture,
 } from './contrat';
+import { copieHote, type CopieHote, type Marqueur } from './copieHote';
 import { fileAttente, type FileAttente } from './fileAttente';
 import { nouvelUuid } from './hachage';
 import { ecrireCle, lireCle, retirerCle, stockageLocal, stockageSession, type Stockage } from './stockage';
-import { superposer, tablesModules } from './superposition';
+import { superposer } from './superposition';
 
 export const SESSION_NON_ACTIVE = 'Session Wi-Fi non active.';
 export const REVOQUEE_LECTURE = 'Votre session a été révoquée ou a expiré.';
@@ -40,6 +41,12 @@ export interface DependancesClient {
   maintenant?: () => Date;
 }
 
+/** The client, and what it holds of the host beyond the screens' state. */
+export type ClientSecondaireComplet = ClientSecondaire & {
+  /** The host's deletion markers as last received (none before the first answer). */
+  marqueurs(): Marqueur[];
+};
+
 function estObjet(v: unknown): v is Enregistrement {
   return !!v && typeof v === 'object' && !Array.isArray(v);
 }
@@ -58,7 +65,7 @@ export function compteDepuis(v: unknown): Compte | null {
   };
 }
 
-export function creerClientSecondaire(evenements: EvenementsSecondaire, dependances: DependancesClient = {}): ClientSecondaire {
+export function creerClientSecondaire(evenements: EvenementsSecondaire, dependances: DependancesClient = {}): ClientSecondaireComplet {
   const session = dependances.session === undefined ? stockageSession() : dependances.session;
   const api = dependances.api ?? creerApiWifi({ session });
   const file: FileAttente = fileAttente(
@@ -73,8 +80,8 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
   let seance = 0;
   let compte: Compte | null = null;
   let structure = structureDepuis(undefined);
-  // The host's module tables as last received, before the queue is laid over them.
-  let tablesHote: Record<string, Enregistrement[]> | null = null;
+  // The host's module tables and markers as last received, before the queue is laid over them.
+  let hote: CopieHote | null = null;
   let etiquette: string | undefined;
   let enLigne = true;
   let versionTables = 0;
@@ -99,7 +106,7 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     const operations = file.lire();
     const texte = JSON.stringify(operations);
     if (tablesChangees || texte !== fileVue) {
-      tablesVues = tablesHote ? superposer(tablesHote, operations) : null;
+      tablesVues = hote ? superposer(hote.tables(), operations, hote) : null;
       fileVue = texte;
       versionTables++;
     }
@@ -112,7 +119,7 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     seance++;
     jeton = null;
     compte = null;
-    tablesHote = null;
+    hote = null;
     etiquette = undefined;
   }
 
@@ -130,23 +137,40 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
     return suite;
   }
 
-  async function rafraichir(): Promise<void> {
-    if (!jeton) return;
-    const s = seance;
-    const reponse = await api.lireDonnees(jeton, tablesHote ? etiquette : undefined);
-    if (s !== seance) return;
-    if (reponse.revoque) return perdreSession(reponse.erreur || REVOQUEE_LECTURE);
-    if (!reponse.ok) {
-      enLigne = false;
-      return publier();
-    }
-    enLigne = true;
-    if (reponse.inchange) return publier();
-    structure = structureDepuis(reponse.structure);
+  /**
+   * A read answer taken in: a full one replaces the host copy, a difference is merged into it (the
+   * profile only when sent). False when it was a difference this device cannot merge.
+   */
+  function recevoir(reponse: ReponseLecture): { lu: boolean; tablesChangees: boolean } {
+    const { difference } = reponse;
+    if (difference && !hote) return { lu: false, tablesChangees: false };
+    if (!difference || reponse.structure !== undefined) structure = structureDepuis(reponse.structure);
     compte = compteDepuis(reponse.compte) ?? compte;
     etiquette = reponse.etiquette;
-    if (reponse.tables !== undefined) tablesHote = tablesModules(reponse.tables);
-    publier(true);
+    if (difference && hote) return { lu: true, tablesChangees: hote.fusionner(difference) };
+    if (reponse.tables !== undefined) hote = copieHote(reponse.tables, reponse.tombstones);
+    return { lu: true, tablesChangees: true };
+  }
+
+  async function lire(s: number, depuis: string | undefined): Promise<ReponseLecture | null> {
+    if (!jeton) return null;
+    const reponse = await api.lireDonnees(jeton, depuis);
+    return s === seance ? reponse : null;
+  }
+
+  async function rafraichir(): Promise<void> {
+    const s = seance;
+    let reponse = await lire(s, hote ? etiquette : undefined);
+    // A difference that cannot be merged: the whole household once more, without a tag.
+    if (reponse && (reponse.differenceIllisible || (reponse.difference && !hote))) {
+      etiquette = undefined;
+      reponse = await lire(s, undefined);
+    }
+    if (!reponse) return;
+    if (reponse.revoque) return perdreSession(reponse.erreur || REVOQUEE_LECTURE);
+    const recu = !reponse.ok || reponse.inchange ? null : recevoir(reponse);
+    enLigne = reponse.ok && recu?.lu !== false;
+    publier(recu?.tablesChangees === true);
   }
 
   function conflitDe(op: Operation, reponse: ReponseEnvoi): EntreeConflit | null {
@@ -296,6 +320,8 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
   return {
     etat: () => etat,
 
+    marqueurs: () => hote?.marqueurs() ?? [],
+
     reprendre: () =>
       enSerie(async () => {
         const stocke = lireCle(session, CLE_JETON_SECONDAIRE);
@@ -304,12 +330,10 @@ export function creerClientSecondaire(evenements: EvenementsSecondaire, dependan
         const reponse = await api.lireDonnees(stocke);
         if (s !== seance) return { ok: false };
         const recu = compteDepuis(reponse.compte);
-        if (reponse.ok && recu) {
+        if (reponse.ok && recu && !reponse.difference) {
           jeton = stocke;
-          compte = recu;
-          structure = structureDepuis(reponse.structure);
-          etiquette = reponse.etiquette;
-          tablesHote = reponse.tables !== undefined ? tablesModules(reponse.tables) : null;
+          hote = null;
+          recevoir(reponse);
           enLigne = true;
           publier(true);
           return { ok: true };

@@ -60,8 +60,10 @@ describe('laying queued operations over the host tables', () => {
       { op_uuid: 'u3', type: 'delete', table: 'provisions_stocks', id: 'a', cree_le: 't' },
       upsert('u4', 'n', { v: 3 }),
       { op_uuid: 'u5', type: 'upsert', table: 'inconnue', record: { id: 'x' }, cree_le: 't' },
+      upsert('u6', 'a', { v: 4 }),
     ]);
-    expect(vues.provisions_stocks).toEqual([{ id: 'n', v: 3 }, { id: 'b', v: 2 }]);
+    // Written again after its deletion: new again, so first.
+    expect(vues.provisions_stocks).toEqual([{ id: 'a', v: 4 }, { id: 'n', v: 3 }, { id: 'b', v: 2 }]);
     expect(vues.menus_repas).toEqual([{ id: 'm' }]);
     expect(vues.inconnue).toBeUndefined();
     expect(hote.provisions_stocks).toHaveLength(3);
