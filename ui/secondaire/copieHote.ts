@@ -73,23 +73,25 @@ export function copieHote(tablesRecues: unknown, tombstones: unknown): CopieHote
       if (p === undefined) index.set(id, liste.push(e) - 1);
       else liste[p] = e;
     }
-    // One pass from the first record removed, whatever their number.
-    let premier = liste.length;
+    // Records removed: the ones after them move up, in one pass from the first, however many there are.
+    const positions: number[] = [];
     for (const id of retires) {
       const p = index.get(id);
-      if (p !== undefined && p < premier) premier = p;
+      if (p !== undefined) positions.push(p);
+      index.delete(id);
     }
-    if (premier < liste.length) {
-      let j = premier;
-      for (let i = premier; i < liste.length; i++) {
-        const e = liste[i];
-        const id = e.id;
-        if (typeof id === 'string' && retires.has(id)) continue;
-        if (typeof id === 'string' && index.get(id) === i) index.set(id, j);
-        liste[j++] = e;
+    if (positions.length) {
+      positions.sort((x, y) => x - y);
+      let j = positions[0];
+      for (let k = 0; k < positions.length; k++) {
+        const fin = k + 1 < positions.length ? positions[k + 1] : liste.length;
+        for (let i = positions[k] + 1; i < fin; i++) {
+          const e = liste[i];
+          if (typeof e.id === 'string' && index.get(e.id) === i) index.set(e.id, j);
+          liste[j++] = e;
+        }
       }
       liste.length = j;
-      for (const id of retires) index.delete(id);
     }
     t.liste = liste;
   }

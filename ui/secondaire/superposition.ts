@@ -76,6 +76,14 @@ function superposerTable(
     const e = devant[i];
     if (e) resultat.push(e);
   }
+  let retires = 0;
+  for (const r of remplaces.values()) if (r === null) retires++;
+  if (!retires && !supprimes.size) {
+    // Replacements only, the common case: a copy of the list with those places changed.
+    const copie = liste.slice();
+    for (const [p, r] of remplaces) if (r) copie[p] = r;
+    return resultat.length ? resultat.concat(copie) : copie;
+  }
   liste.forEach((e, i) => {
     const r = remplaces.get(i);
     if (r === null) return;
