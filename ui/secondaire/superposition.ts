@@ -76,9 +76,7 @@ function superposerTable(
     const e = devant[i];
     if (e) resultat.push(e);
   }
-  let retires = 0;
-  for (const r of remplaces.values()) if (r === null) retires++;
-  if (!retires && !supprimes.size) {
+  if (!supprimes.size) {
     // Replacements only, the common case: a copy of the list with those places changed.
     const copie = liste.slice();
     for (const [p, r] of remplaces) if (r) copie[p] = r;
