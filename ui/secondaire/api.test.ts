@@ -72,6 +72,8 @@ describe('a difference answer', () => {
     expect(r).toMatchObject({ ok: true, etiquette: 'e2', compte, difference: { tables: { provisions_stocks: [{ id: 'a', v: 2 }] }, tombstones: [marqueur] } });
     expect(r).not.toHaveProperty('tables');
     expect(r).not.toHaveProperty('tombstones');
+    const etrange = await api({ texte: JSON.stringify({ ...base, tables: { provisions_stocks: [] } }).replace('"provisions_stocks"', '"__proto__"') }).api.lireDonnees('jet', 'e1');
+    expect(Object.getPrototypeOf(etrange.difference?.tables)).toBeNull();
     // Both members may be absent: nothing changed in the tables.
     expect(await api({ json: base }).api.lireDonnees('jet', 'e1')).toMatchObject({ ok: true, difference: { tables: {}, tombstones: [] } });
   });

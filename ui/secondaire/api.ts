@@ -99,7 +99,8 @@ export function lireDifference(corps: Record<string, unknown>): DifferenceRecue 
   if (noms.length > DIFFERENCE_MAX_TABLES) return null;
   let elements = marqueursRecus.length;
   if (elements > DIFFERENCE_MAX_ELEMENTS) return null;
-  const tables: Record<string, Enregistrement[]> = {};
+  // Without a prototype: a table named "__proto__" stays a plain member.
+  const tables = Object.create(null) as Record<string, Enregistrement[]>;
   for (const nom of noms) {
     const liste = tablesRecues[nom];
     if (!Array.isArray(liste)) return null;
