@@ -117,14 +117,16 @@ describe('phones refreshing by difference', () => {
     await ouvrirProvisions(awa.page);
     await expect.poll(() => lecturesAwa.length, { timeout: 15_000 }).toBeGreaterThan(0);
 
-    // The first answer is the whole household, at most a fifth of its size thanks to gzip.
+    // The first answer is the whole household, at most a fifth of its size thanks to gzip (checked
+    // softly: the differences below are checked whatever the compression).
     const [premiere] = lecturesAwa;
-    expect(premiere).toMatchObject({ difference: false, encodage: 'gzip' });
+    expect(premiere.difference).toBe(false);
     expect(premiere.compte).toBeGreaterThanOrEqual(NOMBRE);
+    expect.soft(premiere.encodage).toBe('gzip');
     const entier = await fetch(`http://127.0.0.1:${port}/api/wifi/snapshot`, {
       headers: { Authorization: `Bearer ${jeton}`, 'Accept-Encoding': 'identity' },
     });
-    expect(premiere.octets).toBeLessThanOrEqual((await entier.arrayBuffer()).byteLength / 5);
+    expect.soft(premiere.octets).toBeLessThanOrEqual((await entier.arrayBuffer()).byteLength / 5);
 
     // The owner renames one provision and deletes another on the PC.
     await modifierSurLePC(`Provision ${code(17)}`, { designation: `Provision ${code(17)} (PC)` });
