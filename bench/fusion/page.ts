@@ -119,7 +119,7 @@ async function fusionner() {
 /** What an open list does next, on its own: read its table again and order it (not part of the merge). */
 function relireListe() {
   const debut = performance.now();
-  const liste = ordonnerChargement((dernier?.tables?.[TABLES[0]] ?? []).filter((e) => e.est_formation !== true), false);
+  const liste = ordonnerChargement((dernier?.tables?.[TABLES[0]] ?? []).filter((e) => e.est_formation !== true), false, TABLES[0]);
   if (!liste.length) throw new Error('liste vide');
   return performance.now() - debut;
 }
