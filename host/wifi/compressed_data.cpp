@@ -22,7 +22,7 @@ void CompressedData::fill(Claim& claim, std::string text) {
   if (!claim.build) return;
   Part part;
   try {
-    part = std::make_shared<const net::DeflatedPiece>(net::deflate_piece(text));
+    part = std::make_shared<const net::DeflatedPiece>(net::deflate_piece(text, kCompressionLevel));
   } catch (...) {
     part = nullptr;  // the waiting requests answer uncompressed
   }

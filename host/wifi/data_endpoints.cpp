@@ -1,4 +1,4 @@
-// Endpoints that work on the data: read the whole copy, write one operation.
+// Endpoints that work on the data: read the copy (whole, or what changed since a tag), write one operation.
 #include <algorithm>
 #include <limits>
 #include <map>
