@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "core/security/hex.h"
 #include "core/security/hmac.h"
@@ -377,6 +378,16 @@ TEST_F(WifiProtocol, TheWholeAnswerGoesCompressedToAPhoneThatAcceptsGzip) {
     same_once_decoded(kofi, "/api/wifi/snapshot?depuis=ancienne", "kofi, menus only");
   }
   ASSERT_EQ(upsert(awa, "op-z", {{"id", "p-neuf"}, {"nom", "Manioc"}}).status, 200);
+  // Phones loading at once after the change wait for the one compressing, and all get it.
+  std::vector<std::string> bodies(6);
+  std::vector<std::thread> phones;
+  for (auto& body : bodies) phones.emplace_back([&] { body = get(ines, "/api/wifi/snapshot", "gzip").body; });
+  for (auto& t : phones) t.join();
+  const std::string expected = get(ines, "/api/wifi/snapshot", "").body;
+  for (const auto& body : bodies) {
+    std::string decoded;
+    EXPECT_TRUE(net::gunzip(body, decoded) && decoded == expected);
+  }
   same_once_decoded(ines, "/api/wifi/snapshot", "after a write");
   EXPECT_NE(get(ines, "/api/wifi/snapshot", "").body.find("p-neuf"), std::string::npos);
   std::string kofi_sees;
