@@ -17,8 +17,9 @@ namespace domelia::wifi {
 // At most so many module lists kept, all of the current data generation; an answer being sent keeps
 // its part alive on its own until its last byte leaves.
 inline constexpr std::size_t kCompressedDataKept = 4;
-// zlib's fastest level: at 50 000 records it compresses about 17 times in under half the time of the
-// default level (21 times), and a phone waits for the compression before its first byte.
+// zlib's fastest level, for every compressed answer: at 50 000 records the tables shrink about 17
+// times in under half the time of the default level (21 times), and a phone waits for the
+// compression before its first byte.
 inline constexpr int kCompressionLevel = 1;
 
 class CompressedData {

@@ -181,7 +181,7 @@ void mark_compressed(net::Response& r) {
 
 net::Response compressed_if_worth(net::Response r, bool gzip) {
   if (!gzip || r.body.size() < kCompressFrom) return r;
-  r.body = net::gzip(r.body);
+  r.body = net::gzip(r.body, kCompressionLevel);
   mark_compressed(r);
   return r;
 }
