@@ -390,6 +390,20 @@ TEST_F(WifiProtocol, TheWholeAnswerGoesCompressedToAPhoneThatAcceptsGzip) {
   }
   same_once_decoded(ines, "/api/wifi/snapshot", "after a write");
   EXPECT_NE(get(ines, "/api/wifi/snapshot", "").body.find("p-neuf"), std::string::npos);
+  // A difference long enough to gain goes compressed too, a short one plain.
+  const std::string tag = Json::parse(get(ines, "/api/wifi/snapshot?depuis=", "").body)["etiquette"];
+  ASSERT_EQ(upsert(awa, "op-y", {{"id", "p-seul"}, {"nom", "Mil"}}).status, 200);
+  EXPECT_EQ(get(ines, "/api/wifi/snapshot?depuis=" + tag, "gzip").headers.count("Content-Encoding"), 0u);
+  Json rows = Json::array();
+  for (int i = 0; i < 40; ++i) rows.push_back({{"id", "p-" + std::to_string(i)}, {"nom", "Riz de la saison"}, {"quantite", i}});
+  host->server.update_difference({{"tables", {{"provisions_stocks", rows}}}});
+  testkit::RawAnswer difference = get(ines, "/api/wifi/snapshot?depuis=" + tag, "gzip");
+  EXPECT_EQ(difference.headers["Content-Encoding"], "gzip");
+  std::string decoded;
+  ASSERT_TRUE(net::gunzip(difference.body, decoded));
+  EXPECT_EQ(decoded, get(ines, "/api/wifi/snapshot?depuis=" + tag, "").body);
+  EXPECT_EQ(Json::parse(decoded)["tables"]["provisions_stocks"].size(), 41u);
+
   std::string kofi_sees;
   ASSERT_TRUE(net::gunzip(get(kofi, "/api/wifi/snapshot", "gzip").body, kofi_sees));
   EXPECT_EQ(kofi_sees.find("Riz parfum"), std::string::npos);
