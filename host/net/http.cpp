@@ -265,17 +265,32 @@ Response text_response(int status, std::string text) {
   return r;
 }
 
-std::string serialize(const Response& r, bool keep_open) {
+std::size_t body_length(const Response& r) {
+  std::size_t n = r.body.size();
+  for (const auto& part : r.body_parts)
+    if (part) n += part->size();
+  return n;
+}
+
+std::string serialize_head(const Response& r, bool keep_open) {
   std::string out;
   out.reserve(160 + r.content_type.size() + (r.omit_body ? 0 : r.body.size()));
   out.append("HTTP/1.1 ").append(std::to_string(r.status)).append(" ").append(status_text(r.status)).append("\r\n");
   out.append("Content-Type: ").append(r.content_type).append("\r\n");
-  out.append("Content-Length: ").append(std::to_string(r.body.size())).append("\r\n");
+  out.append("Content-Length: ").append(std::to_string(body_length(r))).append("\r\n");
   out.append("Cache-Control: no-store\r\n");
   out.append(keep_open ? "Connection: keep-alive\r\n" : "Connection: close\r\n");
   for (const auto& [name, value] : r.extra_headers) out.append(name).append(": ").append(value).append("\r\n");
   out.append("\r\n");
   if (!r.omit_body) out.append(r.body);
+  return out;
+}
+
+std::string serialize(const Response& r, bool keep_open) {
+  std::string out = serialize_head(r, keep_open);
+  if (!r.omit_body)
+    for (const auto& part : r.body_parts)
+      if (part) out.append(*part);
   return out;
 }
 

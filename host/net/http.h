@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,11 @@ struct Response {
   int status = 200;
   std::string content_type = "text/plain; charset=utf-8";
   std::string body;
-  // Only the loopback server adds headers (its content-security policy); the Wi-Fi server never does.
+  // Sent after `body`, in order, without being copied: parts of a large answer that several answers
+  // share (the Wi-Fi server's compressed data). Content-Length counts them.
+  std::vector<std::shared_ptr<const std::string>> body_parts;
+  // The loopback server's content-security policy; the Wi-Fi server's Content-Encoding and Vary of a
+  // compressed answer.
   std::vector<std::pair<std::string, std::string>> extra_headers;
   // HEAD: the head of the GET answer, body left out.
   bool omit_body = false;
@@ -75,5 +80,8 @@ Response text_response(int status, std::string text);
 // The answer's bytes; `keep_open` says the connection stays open for the next request (the loopback
 // bridge only), otherwise it announces that it closes.
 std::string serialize(const Response& r, bool keep_open = false);
+// The same without the body parts (`body_parts`), which follow it on the wire.
+std::string serialize_head(const Response& r, bool keep_open = false);
+std::size_t body_length(const Response& r);
 
 }  // namespace domelia::net

@@ -317,7 +317,10 @@ bool Listener::serve_one(State& state, platform::Socket& socket, const std::stri
       response = error_response(500, "Erreur interne du serveur.");
     }
   }
-  if (!socket.send_all(serialize(response, keep_open))) return false;
+  if (!socket.send_all(serialize_head(response, keep_open))) return false;
+  if (!response.omit_body)
+    for (const auto& part : response.body_parts)
+      if (part && !socket.send_all(*part)) return false;
   if (cut) drain(socket);  // the rest of a cut body
   return keep_open;
 }

@@ -1,10 +1,13 @@
-// Endpoints that work on the data: read the whole copy, write one operation.
+// Endpoints that work on the data: read the copy (whole, or what changed since a tag), write one operation.
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <set>
 
 #include "core/comptes/modules_autorises.h"
 #include "core/json/bornes.h"
 #include "core/roles/roles.h"
+#include "host/net/gzip.h"
 #include "host/wifi/mutation_rules.h"
 #include "host/wifi/protocol.h"
 
@@ -61,10 +64,10 @@ struct Accepted {
 };
 
 // The common end of an accepted write: queued for the principal, in flight until it is on disk.
-Accepted accepted(WifiRuntime& runtime, const Operation& op, Json pending, Json answer) {
+Accepted accepted(WifiRuntime& runtime, const Operation& op, const std::string& id, Json pending, Json answer) {
   const std::uint64_t seq = runtime.queue_for_principal(std::move(pending));
   runtime.writes_in_flight[op.op_uuid] = seq;
-  runtime.data_changed();
+  runtime.record_changed(op.table, id);
   ++runtime.revision;
   answer["revision"] = runtime.revision;
   return {net::json_response(200, std::move(answer)), seq};
@@ -86,7 +89,7 @@ Accepted delete_record(WifiRuntime& runtime, const Operation& op, const Json& bo
   runtime.tombstones.push_back(
       Json{{"table", op.table}, {"id", id}, {"deleted_at", runtime.timestamp()}, {"deleted_by", op.utilisateur}});
   return accepted(
-      runtime, op,
+      runtime, op, id,
       Json{{"op_uuid", op.op_uuid}, {"type", "delete"}, {"table", op.table}, {"id", id}, {"utilisateur", op.utilisateur}},
       Json{{"ok", true}});
 }
@@ -142,7 +145,7 @@ Accepted upsert_record(WifiRuntime& runtime, const Operation& op, const Json& bo
   remove_tombstones(runtime.tombstones, op.table, id);
   Json pending{{"op_uuid", op.op_uuid}, {"type", "upsert"}, {"table", op.table}, {"record", record},
                {"utilisateur", op.utilisateur}};
-  return accepted(runtime, op, std::move(pending), Json{{"ok", true}, {"record", std::move(record)}});
+  return accepted(runtime, op, id, std::move(pending), Json{{"ok", true}, {"record", std::move(record)}});
 }
 
 net::Response idempotent(const WifiRuntime& runtime) {
@@ -167,30 +170,130 @@ net::Response once_kept(WifiRuntime& runtime, std::unique_lock<std::mutex>& hold
 }
 }  // namespace
 
-net::Response read_data(WifiRuntime& runtime, const std::string& token, const std::optional<std::string>& since) {
+namespace {
+// Answers at least this long go compressed to a device that accepts it; shorter ones gain nothing.
+constexpr std::size_t kCompressFrom = 1024;
+
+void mark_compressed(net::Response& r) {
+  r.extra_headers.emplace_back("Content-Encoding", "gzip");
+  r.extra_headers.emplace_back("Vary", "Accept-Encoding");
+}
+
+net::Response compressed_if_worth(net::Response r, bool gzip) {
+  if (!gzip || r.body.size() < kCompressFrom) return r;
+  r.body = net::gzip(r.body, kCompressionLevel);
+  mark_compressed(r);
+  return r;
+}
+
+// What changed since the device's tag, as the current records and markers, only of the tables open
+// to the account, keys in ascending order like the whole answer. Nothing when a change cannot be
+// told this way (a record gone without a marker): the device then gets the whole answer.
+std::optional<net::Response> difference_answer(const WifiRuntime& runtime, const Json& account, const std::string& compte,
+                                               const std::string& tag, const WifiRuntime::ChangesSince& changes) {
+  std::map<std::string, std::set<std::string>> wanted;  // table -> ids
+  for (const auto& [table, id] : changes.keys)
+    if (comptes::module_autorise(account, table)) wanted[table].insert(id);
+  Json tables = Json::object();
+  std::set<std::pair<std::string, std::string>> not_found;
+  for (auto& [table, ids] : wanted) {
+    auto list = runtime.tables.find(table);
+    if (list != runtime.tables.end() && list->is_array()) {
+      for (const Json& record : *list) {
+        auto it = ids.find(text_of(record, "id"));
+        if (it == ids.end()) continue;
+        tables[table].push_back(record);
+        ids.erase(it);
+        if (ids.empty()) break;
+      }
+    }
+    for (const std::string& id : ids) not_found.emplace(table, id);
+  }
+  Json markers = Json::array();
+  if (!not_found.empty() && runtime.tombstones.is_array()) {
+    for (const Json& t : runtime.tombstones) {
+      auto it = not_found.find({text_of(t, "table"), text_of(t, "id")});
+      if (it == not_found.end()) continue;
+      markers.push_back(t);
+      not_found.erase(it);
+    }
+  }
+  if (!not_found.empty()) return std::nullopt;
+  net::Response r;
+  r.content_type = "application/json; charset=utf-8";
+  r.body = "{\"compte\":" + compte + ",\"difference\":true,\"etiquette\":" + net::compact_json(tag) +
+           ",\"ok\":true,\"revision\":" + std::to_string(runtime.revision) +
+           (changes.structure ? ",\"structure\":" + net::compact_json(runtime.structure) : std::string()) +
+           ",\"tables\":" + net::compact_json(tables) + ",\"tombstones\":" + net::compact_json(markers) + "}";
+  return r;
+}
+
+// Holds the runtime's lock on entry; answers a claim it must build even when building fails, so
+// that the requests waiting for it go on.
+struct BuildGuard {
+  CompressedData::Claim& claim;
+  ~BuildGuard() {
+    if (claim.build) claim.build->set_value(nullptr);
+  }
+};
+}  // namespace
+
+net::Response read_data(WifiRuntime& runtime, const std::string& token, const std::optional<std::string>& since,
+                        bool gzip) {
   auto hold = runtime.lock();
   SessionCheck check = runtime.check_session(token);
   if (!check.ok) return session_refused(check);
   const Json account = std::move(check.value);
   const std::string compte = net::compact_json(public_view(account));
-  // Any text that is not the current tag (an old one, a forged one, garbage) just gets the whole answer.
+  const std::string modules = WifiRuntime::modules_key(account);
+  // The current tag: "unchanged". A recent tag of this run: what changed since. Any other text (an
+  // old one, a forged one, garbage): the whole answer.
   std::string tag_member;
   if (since) {
-    const std::string tag = runtime.content_tag(compte);
+    const std::string tag = runtime.content_tag(compte, modules);
     if (*since == tag) {
       return net::json_response(
           200, Json{{"ok", true}, {"inchange", true}, {"etiquette", tag}, {"revision", runtime.revision}});
     }
+    if (auto changes = runtime.changes_since(*since, modules))
+      if (auto answer = difference_answer(runtime, account, compte, tag, *changes))
+        return compressed_if_worth(std::move(*answer), gzip);
     tag_member = ",\"etiquette\":" + net::compact_json(tag);
   }
   // Written piece by piece (keys in ascending order) so the tables are not copied every 4 seconds
   // for every device.
-  const DataSeen seen = data_seen(runtime, account);
+  const std::string head = "{\"compte\":" + compte + tag_member + ",\"ok\":true,\"revision\":" +
+                           std::to_string(runtime.revision) + ",\"structure\":" + net::compact_json(runtime.structure);
+  if (!gzip) {
+    const DataSeen seen = data_seen(runtime, account);
+    net::Response r;
+    r.content_type = "application/json; charset=utf-8";
+    r.body = head + ",\"tables\":" + seen.tables + ",\"tombstones\":" + seen.tombstones + "}";
+    return r;
+  }
+  // Compressed: the tables and markers once per data generation and module list, shared by every
+  // device; compressing happens without the runtime's lock.
+  CompressedData::Claim claim = runtime.compressed_data.claim(runtime.data_generation(), modules);
+  {
+    BuildGuard guard{claim};
+    std::string data;
+    if (claim.build) {
+      const DataSeen seen = data_seen(runtime, account);
+      data = ",\"tables\":" + seen.tables + ",\"tombstones\":" + seen.tombstones;
+    }
+    hold.unlock();
+    CompressedData::fill(claim, std::move(data));
+  }
+  const CompressedData::Part part = CompressedData::wait(claim);
+  if (!part) return read_data(runtime, token, since, false);
+  const net::DeflatedPiece first = net::deflate_piece(head);
+  const net::DeflatedPiece last = net::deflate_piece("}");
   net::Response r;
   r.content_type = "application/json; charset=utf-8";
-  r.body = "{\"compte\":" + compte + tag_member + ",\"ok\":true,\"revision\":" + std::to_string(runtime.revision) +
-           ",\"structure\":" + net::compact_json(runtime.structure) + ",\"tables\":" + seen.tables +
-           ",\"tombstones\":" + seen.tombstones + "}";
+  r.body = net::gzip_head() + first.deflated;
+  r.body_parts.push_back(std::shared_ptr<const std::string>(part, &part->deflated));
+  r.body_parts.push_back(std::make_shared<const std::string>(last.deflated + net::gzip_tail({&first, part.get(), &last})));
+  mark_compressed(r);
   return r;
 }
 

@@ -1,6 +1,7 @@
 #include "host/wifi/protocol.h"
 
 #include "core/json/bornes.h"
+#include "host/net/gzip.h"
 
 namespace domelia::wifi {
 
@@ -65,7 +66,8 @@ net::Response route(WifiRuntime& runtime, const assets::AssetStore& assets, cons
   if (m == "POST" && p == "/api/wifi/login") return login(runtime, parse_body(request.body), request.peer_address);
   if (m == "POST" && p == "/api/wifi/logout") return logout(runtime, request.token);
   if (m == "GET" && p == "/api/wifi/snapshot") {
-    return read_data(runtime, request.token, net::query_member(request.query, "depuis"));
+    return read_data(runtime, request.token, net::query_member(request.query, "depuis"),
+                     net::accepts_gzip(request.header("accept-encoding")));
   }
   if (m == "POST" && p == "/api/wifi/mutate") return write_operation(runtime, request.token, parse_body(request.body));
   if (m == "GET" || m == "HEAD") return serve_static(assets, request);

@@ -38,7 +38,9 @@ net::Response login(WifiRuntime& runtime, const Json& body, const std::string& a
 net::Response login_challenge(WifiRuntime& runtime);
 net::Response logout(WifiRuntime& runtime, const std::string& token);
 // `since`: the tag the device last received (query member `depuis`); without it, the answer has no tag.
-net::Response read_data(WifiRuntime& runtime, const std::string& token, const std::optional<std::string>& since = std::nullopt);
+// With a tag of a recent state, only what changed since. `gzip`: the device accepts a compressed answer.
+net::Response read_data(WifiRuntime& runtime, const std::string& token, const std::optional<std::string>& since = std::nullopt,
+                        bool gzip = false);
 net::Response write_operation(WifiRuntime& runtime, const std::string& token, const Json& body);
 
 // Shared by the endpoints.

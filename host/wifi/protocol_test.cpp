@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "core/security/hex.h"
 #include "core/security/hmac.h"
 #include "core/security/token.h"
+#include "host/net/gzip.h"
 #include "host/wifi/instants.h"
 #include "host/wifi/running_host.h"
 #include "host/wifi/runtime.h"
@@ -330,6 +332,98 @@ TEST_F(WifiProtocol, RefreshTagComesFromTheQueryAndAnythingElseGetsTheWholeAnswe
     EXPECT_EQ(a.body.value("etiquette", ""), c.expect == whole_without_tag ? "" : tag) << shown;
   }
   EXPECT_EQ(call("GET", "/api/wifi/snapshot?depuis=" + tag).body["erreur"], "Jeton de session manquant.");
+}
+
+TEST(AcceptEncoding, GzipOnlyWhenListedWithoutAZeroWeight) {
+  const std::pair<const char*, bool> cases[] = {
+      {"gzip", true},         {"gzip, deflate, br", true}, {"br;q=1.0, GZIP ; q=0.5", true}, {"*", true},
+      {"x-gzip", true},       {"", false},                 {"identity", false},               {"gzip;q=0", false},
+      {"gzip; q=0.000", false}, {"deflate, br", false},    {"gzipped", false},                {"br, *;q=0", false},
+  };
+  for (const auto& [header, gzip] : cases) EXPECT_EQ(net::accepts_gzip(header), gzip) << header;
+}
+
+// A phone that accepts gzip gets the whole answer compressed: the same bytes once decoded, for each
+// account's module list, and again after a write; a phone that does not say so gets it plain.
+TEST_F(WifiProtocol, TheWholeAnswerGoesCompressedToAPhoneThatAcceptsGzip) {
+  Json snapshot = household_snapshot();
+  snapshot["comptes"][2]["modules"] = {"module2"};  // kofi: menus only
+  for (int i = 0; i < 300; ++i) {
+    snapshot["tables"]["provisions_stocks"].push_back({{"id", "p-" + std::to_string(i)}, {"nom", "Riz parfumé"}, {"quantite", i}});
+    snapshot["tables"]["menus_repas"].push_back({{"id", "m-" + std::to_string(i)}, {"plat_principal", "Saka-saka"}});
+  }
+  ASSERT_TRUE(host->update(snapshot.dump()));
+  auto get = [&](const std::string& token, const std::string& target, const std::string& accept) {
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                          "\r\nAuthorization: Bearer " + token + "\r\n";
+    if (!accept.empty()) request += "Accept-Encoding: " + accept + "\r\n";
+    return testkit::http_exchange(port, request + "\r\n");
+  };
+  const std::string awa = login_as("awa"), kofi = login_as("kofi"), ines = login_as("ines");
+  auto same_once_decoded = [&](const std::string& token, const std::string& target, const std::string& why) {
+    testkit::RawAnswer plain = get(token, target, "");
+    testkit::RawAnswer zipped = get(token, target, "gzip, deflate, br");
+    ASSERT_EQ(plain.status, 200) << why;
+    EXPECT_EQ(plain.headers.count("Content-Encoding"), 0u) << why;
+    EXPECT_EQ(zipped.headers["Content-Encoding"], "gzip") << why;
+    EXPECT_EQ(zipped.headers["Vary"], "Accept-Encoding") << why;
+    std::string decoded;
+    ASSERT_TRUE(net::gunzip(zipped.body, decoded)) << why;
+    EXPECT_EQ(decoded, plain.body) << why;
+    EXPECT_LT(zipped.body.size() * 5, plain.body.size()) << why;
+  };
+  for (int round = 0; round < 2; ++round) {  // the second round takes the shared compressed part
+    same_once_decoded(awa, "/api/wifi/snapshot", "awa");
+    same_once_decoded(ines, "/api/wifi/snapshot?depuis=", "ines, the same modules");
+    same_once_decoded(kofi, "/api/wifi/snapshot?depuis=ancienne", "kofi, menus only");
+  }
+  ASSERT_EQ(upsert(awa, "op-z", {{"id", "p-neuf"}, {"nom", "Manioc"}}).status, 200);
+  // Phones loading at once after the change wait for the one compressing, and all get it.
+  std::vector<std::string> bodies(6);
+  std::vector<std::thread> phones;
+  for (auto& body : bodies) phones.emplace_back([&] { body = get(ines, "/api/wifi/snapshot", "gzip").body; });
+  for (auto& t : phones) t.join();
+  const std::string expected = get(ines, "/api/wifi/snapshot", "").body;
+  for (const auto& body : bodies) {
+    std::string decoded;
+    EXPECT_TRUE(net::gunzip(body, decoded) && decoded == expected);
+  }
+  same_once_decoded(ines, "/api/wifi/snapshot", "after a write");
+  EXPECT_NE(get(ines, "/api/wifi/snapshot", "").body.find("p-neuf"), std::string::npos);
+  // A difference long enough to gain goes compressed too, a short one plain.
+  const std::string tag = Json::parse(get(ines, "/api/wifi/snapshot?depuis=", "").body)["etiquette"];
+  ASSERT_EQ(upsert(awa, "op-y", {{"id", "p-seul"}, {"nom", "Mil"}}).status, 200);
+  EXPECT_EQ(get(ines, "/api/wifi/snapshot?depuis=" + tag, "gzip").headers.count("Content-Encoding"), 0u);
+  Json rows = Json::array();
+  for (int i = 0; i < 40; ++i) rows.push_back({{"id", "p-" + std::to_string(i)}, {"nom", "Riz de la saison"}, {"quantite", i}});
+  host->server.update_difference({{"tables", {{"provisions_stocks", rows}}}});
+  testkit::RawAnswer difference = get(ines, "/api/wifi/snapshot?depuis=" + tag, "gzip");
+  EXPECT_EQ(difference.headers["Content-Encoding"], "gzip");
+  std::string decoded;
+  ASSERT_TRUE(net::gunzip(difference.body, decoded));
+  EXPECT_EQ(decoded, get(ines, "/api/wifi/snapshot?depuis=" + tag, "").body);
+  EXPECT_EQ(Json::parse(decoded)["tables"]["provisions_stocks"].size(), 41u);
+
+  std::string kofi_sees;
+  ASSERT_TRUE(net::gunzip(get(kofi, "/api/wifi/snapshot", "gzip").body, kofi_sees));
+  EXPECT_EQ(kofi_sees.find("Riz parfum"), std::string::npos);
+  EXPECT_NE(kofi_sees.find("Saka-saka"), std::string::npos);
+}
+
+// Over the wire: a refresh after one write carries that record only, under the new tag.
+TEST_F(WifiProtocol, ARefreshAfterOneWriteCarriesThatWriteOnly) {
+  const std::string awa = login_as("awa"), kofi = login_as("kofi");
+  const std::string tag = call("GET", "/api/wifi/snapshot?depuis=", "", kofi).body["etiquette"];
+  ASSERT_EQ(upsert(awa, "op-1", {{"id", "p2"}, {"nom", "Mil"}}).status, 200);
+  Answer a = call("GET", "/api/wifi/snapshot?depuis=" + tag, "", kofi);
+  ASSERT_EQ(a.status, 200) << a.raw.body;
+  EXPECT_EQ(a.body["difference"], true);
+  EXPECT_EQ(a.body["tables"].size(), 1u);
+  ASSERT_EQ(a.body["tables"]["provisions_stocks"].size(), 1u);
+  EXPECT_EQ(a.body["tables"]["provisions_stocks"][0]["nom"], "Mil");
+  EXPECT_EQ(a.body["compte"]["identifiant"], "kofi");
+  EXPECT_EQ(a.raw.body.find("Ménage Diallo"), std::string::npos) << "the profile did not change";
+  EXPECT_EQ(call("GET", "/api/wifi/snapshot?depuis=" + a.body["etiquette"].get<std::string>(), "", kofi).body["inchange"], true);
 }
 
 TEST_F(WifiProtocol, SessionsSurviveRestartsAndIdleOnesExpire) {

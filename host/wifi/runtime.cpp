@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "core/comptes/modules_autorises.h"
 #include "core/security/random.h"
 #include "core/security/sha256.h"
 #include "core/security/token.h"
@@ -64,15 +66,61 @@ bool is_training(const Json& record) { return record.is_object() && is_true(reco
 bool same_marker(const Json& marker, const std::string& table, const std::string& id) {
   return text_of(marker, "table") == table && text_of(marker, "id") == id;
 }
+
+using Key = std::pair<std::string, std::string>;
+
+Key key_of_marker(const Json& marker) { return {text_of(marker, "table"), text_of(marker, "id")}; }
+
+// Markers of `fresh` that `old` lacks or holds otherwise. A marker gone is not a change a device
+// must hear of: the record it names is gone either way.
+void markers_new_in(const Json& old, const Json& fresh, std::set<Key>& changed) {
+  std::map<Key, const Json*> before;
+  if (old.is_array())
+    for (const Json& m : old) before[key_of_marker(m)] = &m;
+  for (const Json& m : fresh) {
+    auto it = before.find(key_of_marker(m));
+    if (it == before.end() || *it->second != m) changed.insert(key_of_marker(m));
+  }
+}
+
+// Records of the tables `fresh` that `old` lacks, holds otherwise, or holds and `fresh` does not;
+// false as soon as they are more than the change log keeps (`changed` is then left incomplete).
+bool records_changed_between(const Json& old, const Json& fresh, std::set<Key>& changed) {
+  std::set<std::string> names;
+  if (old.is_object())
+    for (const auto& [table, rows] : old.items()) names.insert(table);
+  for (const auto& [table, rows] : fresh.items()) names.insert(table);
+  static const Json kNone = Json::array();
+  for (const std::string& table : names) {
+    auto o = old.is_object() ? old.find(table) : old.end();
+    auto f = fresh.find(table);
+    const Json& before = o != old.end() && o->is_array() ? *o : kNone;
+    const Json& after = f != fresh.end() && f->is_array() ? *f : kNone;
+    if (before == after) continue;
+    std::unordered_map<std::string, const Json*> by_id;
+    by_id.reserve(before.size());
+    for (const Json& r : before) by_id.emplace(text_of(r, "id"), &r);
+    for (const Json& r : after) {
+      const std::string id = text_of(r, "id");
+      auto it = by_id.find(id);
+      if (it == by_id.end() || *it->second != r) changed.emplace(table, id);
+      if (it != by_id.end()) by_id.erase(it);
+    }
+    for (const auto& [id, r] : by_id) changed.emplace(table, id);
+    if (changed.size() > kChangeLogEntries) return false;
+  }
+  return true;
+}
 }  // namespace
 
-bool WifiRuntime::take_common(Json& from) {
+bool WifiRuntime::take_common(Json& from, std::set<Key>& changed, bool& structure_moved) {
   if (Json* v = take(from, "app_nom"); v && v->is_string()) app_nom = v->get<std::string>();
   if (Json* v = take(from, "app_version"); v && v->is_string()) app_version = v->get<std::string>();
   if (Json* v = take(from, "identifiant_paquet"); v && v->is_string()) identifiant_paquet = v->get<std::string>();
   bool data_moved = false;
   if (Json* v = take(from, "structure"); v && v->is_object()) {
-    data_moved = *v != structure;
+    structure_moved = *v != structure;
+    data_moved = structure_moved;
     structure = std::move(*v);
   }
   // Accounts personalised on a device stay until the principal has pulled them.
@@ -88,7 +136,10 @@ bool WifiRuntime::take_common(Json& from) {
   if (Json* v = take(from, "invitations"); v && v->is_array() && !invitations_changed) invitations = std::move(*v);
   if (Json* v = take(from, "connexion_renforcee"); v && v->is_boolean()) connexion_renforcee = v->get<bool>();
   if (Json* v = take(from, "tombstones"); v && v->is_array()) {
-    data_moved = data_moved || *v != tombstones;
+    if (*v != tombstones) {
+      data_moved = true;
+      markers_new_in(tombstones, *v, changed);
+    }
     tombstones = std::move(*v);
   }
   return data_moved;
@@ -97,8 +148,11 @@ bool WifiRuntime::take_common(Json& from) {
 void WifiRuntime::apply_snapshot(Json snapshot) {
   if (!snapshot.is_object()) return;
   // The same content published again leaves the data generation, hence the devices' tags, as they are.
-  // One comparison per publish, against hashing the tables on every device's refresh.
-  bool data_moved = take_common(snapshot);
+  // One comparison per publish, against hashing the tables on every device's refresh; the tables that
+  // differ are then compared record by record, so devices still get only what changed.
+  std::set<Key> changed;
+  bool structure_moved = false;
+  bool data_moved = take_common(snapshot, changed, structure_moved);
   // Device writes not yet pulled stay visible to devices over the principal's older copy.
   if (Json* v = take(snapshot, "tables"); v && v->is_object()) {
     Json fresh = std::move(*v);
@@ -108,16 +162,26 @@ void WifiRuntime::apply_snapshot(Json snapshot) {
       rows.erase(std::remove_if(rows.begin(), rows.end(), is_training), rows.end());
     }
     for (const Json& m : mutations) replay_mutation(fresh, m);
-    data_moved = data_moved || fresh != tables;
+    if (fresh != tables) {
+      data_moved = true;
+      // A change too large for the log (the first snapshot, a restore) starts it afresh.
+      if (!records_changed_between(tables, fresh, changed)) {
+        data_changed();
+        structure_generation_ = data_generation_;
+        data_moved = false;
+      }
+    }
     tables = std::move(fresh);
   }
-  if (data_moved) data_changed();
+  if (data_moved) log_changes(changed, structure_moved);
   ++revision;
 }
 
 void WifiRuntime::apply_difference(Json difference) {
   if (!difference.is_object()) return;
-  bool data_moved = take_common(difference);
+  std::set<Key> changed;  // what devices holding an older tag are sent
+  bool structure_moved = false;
+  bool data_moved = take_common(difference, changed, structure_moved);
   // Each list is looked through once for all its changes, whatever their number.
   std::map<std::string, std::map<std::string, Json>> written;   // table -> id -> record
   std::map<std::string, std::set<std::string>> gone;            // table -> ids
@@ -177,12 +241,16 @@ void WifiRuntime::apply_difference(Json difference) {
       const std::string id = text_of(record, "id");
       if (to_remove && to_remove->count(id)) {
         data_moved = true;
+        changed.emplace(table, id);
         continue;
       }
       if (to_write) {
         auto fresh = to_write->find(id);
         if (fresh != to_write->end()) {
-          data_moved = data_moved || fresh->second != record;
+          if (fresh->second != record) {
+            data_moved = true;
+            changed.emplace(table, id);
+          }
           record = std::move(fresh->second);
           replaced.insert(id);
         }
@@ -194,6 +262,7 @@ void WifiRuntime::apply_difference(Json difference) {
         if (!replaced.count(id)) {
           kept.push_back(std::move(record));
           data_moved = true;
+          changed.emplace(table, id);
         }
     list = std::move(kept);
   }
@@ -213,7 +282,10 @@ void WifiRuntime::apply_difference(Json difference) {
   } else {
     tombstones = Json::array();
   }
-  for (Json& marker : markers_added) tombstones.push_back(std::move(marker));
+  for (Json& marker : markers_added) {
+    changed.insert(key_of_marker(marker));
+    tombstones.push_back(std::move(marker));
+  }
 
   // Device writes not yet pulled stay as the devices wrote them over the principal's older copy.
   for (const Json& m : mutations) {
@@ -222,8 +294,60 @@ void WifiRuntime::apply_difference(Json difference) {
     const std::string id = record ? text_of(*record, "id") : text_of(m, "id");
     if (touched.count({table, id})) replay_mutation(tables, m);
   }
-  if (data_moved) data_changed();
+  if (data_moved) log_changes(changed, structure_moved);
   ++revision;
+}
+
+void WifiRuntime::log_changes(const std::set<Key>& changed, bool structure_moved) {
+  ++data_generation_;
+  if (structure_moved) structure_generation_ = data_generation_;
+  for (const auto& [table, id] : changed) {
+    change_log_bytes_ += sizeof(Change) + table.size() + id.size();
+    change_log_.push_back(Change{data_generation_, table, id});
+  }
+  while (!change_log_.empty() && (change_log_.size() > kChangeLogEntries || change_log_bytes_ > kChangeLogBytes)) {
+    const Change& oldest = change_log_.front();
+    // The changes of that generation are no longer all known: tags from before it get everything.
+    log_floor_ = std::max(log_floor_, oldest.generation);
+    change_log_bytes_ -= sizeof(Change) + oldest.table.size() + oldest.id.size();
+    change_log_.pop_front();
+  }
+}
+
+void WifiRuntime::record_changed(const std::string& table, const std::string& id) { log_changes({{table, id}}, false); }
+
+void WifiRuntime::data_changed() {
+  ++data_generation_;
+  change_log_.clear();
+  change_log_bytes_ = 0;
+  log_floor_ = data_generation_;
+}
+
+std::string WifiRuntime::modules_key(const Json& account) {
+  if (comptes::tous_les_modules(account)) return "tout";
+  std::string ids;
+  for (const std::string& id : comptes::modules_autorises(account)) ids += id + ",";
+  return security::sha256_hex(ids).substr(0, 8);
+}
+
+std::optional<WifiRuntime::ChangesSince> WifiRuntime::changes_since(const std::string& tag,
+                                                                    const std::string& modules_key) const {
+  // run-generation-account-modules, as content_tag writes it.
+  const std::size_t a = tag.find('-');
+  const std::size_t b = a == std::string::npos ? a : tag.find('-', a + 1);
+  const std::size_t c = b == std::string::npos ? b : tag.find('-', b + 1);
+  if (c == std::string::npos || tag.compare(0, a, run_tag_) != 0 || a != run_tag_.size()) return std::nullopt;
+  if (tag.substr(c + 1) != modules_key) return std::nullopt;
+  const std::string digits = tag.substr(a + 1, b - a - 1);
+  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const std::uint64_t generation = std::stoull(digits);
+  if (generation > data_generation_ || generation < log_floor_) return std::nullopt;
+  ChangesSince since;
+  since.structure = structure_generation_ > generation;
+  for (auto it = change_log_.rbegin(); it != change_log_.rend() && it->generation > generation; ++it)
+    since.keys.emplace(it->table, it->id);
+  return since;
 }
 
 std::optional<std::filesystem::path> WifiRuntime::state_file() const {
@@ -443,8 +567,9 @@ void WifiRuntime::confirm(const std::vector<std::uint64_t>& seqs) {
   if (queue_) queue_->confirm(seqs);
 }
 
-std::string WifiRuntime::content_tag(const std::string& public_account_json) const {
-  return run_tag_ + "-" + std::to_string(data_generation_) + "-" + security::sha256_hex(public_account_json).substr(0, 16);
+std::string WifiRuntime::content_tag(const std::string& public_account_json, const std::string& modules_key) const {
+  return run_tag_ + "-" + std::to_string(data_generation_) + "-" + security::sha256_hex(public_account_json).substr(0, 16) +
+         "-" + modules_key;
 }
 
 bool WifiRuntime::is_applied(const std::string& op_uuid) const {

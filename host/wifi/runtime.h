@@ -13,8 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
+#include "host/wifi/compressed_data.h"
 #include "host/wifi/json_fields.h"
 #include "host/wifi/throttle.h"
 #include "host/wifi/write_queue.h"
@@ -26,6 +29,10 @@ namespace domelia::wifi {
 inline constexpr std::uint64_t kSessionLifetimeMs = 86400000;
 inline constexpr std::uint64_t kSessionIdleMs = regles::wifi::inactivite_appareil_ms;
 inline constexpr std::size_t kAppliedOperationsKept = 1000;
+// The changes kept so that a device holding a recent tag gets only what changed since: so many
+// records or markers named, about so many bytes of names. Older tags get the whole answer.
+inline constexpr std::size_t kChangeLogEntries = 20000;
+inline constexpr std::size_t kChangeLogBytes = std::size_t(2) << 20;
 // Challenge login: a challenge is good for one login attempt within a minute; the latest ones are
 // kept (net::limits::kChallengesKept).
 inline constexpr std::uint64_t kChallengeLifetimeMs = 60000;
@@ -88,13 +95,30 @@ class WifiRuntime {
   // Without the lock: the principal stored (or journalled) these entries.
   void confirm(const std::vector<std::uint64_t>& seqs);
 
-  // What a data answer carries for one account, as a short text: the data (tables, tombstones,
-  // structure) by a generation that moves only when their content changes, the account by a digest
-  // of its public JSON. A device that sends back the tag it holds is told nothing changed instead of
-  // getting every table again. The part drawn at start keeps a tag from an earlier run from matching.
-  std::string content_tag(const std::string& public_account_json) const;
-  // An accepted device write changed the tables or the tombstones.
-  void data_changed() { ++data_generation_; }
+  // What a data answer carries for one account, as a short text: the run (drawn at start, so a tag
+  // from an earlier run never matches), the data (tables, tombstones, structure) by a generation
+  // that moves only when their content changes, the account by a digest of its public JSON, and the
+  // account's module list by a digest of its own (a device whose modules changed gets every table
+  // again). A device that sends back the tag it holds is told nothing changed, or only what changed.
+  std::string content_tag(const std::string& public_account_json, const std::string& modules_key = "") const;
+  // The account's modules as a short text for the tag: "*" for every module.
+  static std::string modules_key(const Json& account);
+
+  // What changed in the data since a tag this run gave out: whether the structure did, and the
+  // records or markers (table, id) written since, each to be sent as it now stands. Nothing when the
+  // tag cannot be answered that way (garbage, another run, older than the change log, another module
+  // list): the device gets the whole answer.
+  struct ChangesSince {
+    bool structure = false;
+    std::set<std::pair<std::string, std::string>> keys;
+  };
+  std::optional<ChangesSince> changes_since(const std::string& tag, const std::string& modules_key) const;
+  std::uint64_t data_generation() const { return data_generation_; }
+
+  // An accepted device write changed this record or its marker.
+  void record_changed(const std::string& table, const std::string& id);
+  // The data changed in a way nobody spelled out: every older tag gets the whole answer.
+  void data_changed();
 
   bool is_applied(const std::string& op_uuid) const;
   void remember_applied(const std::string& op_uuid);
@@ -131,6 +155,8 @@ class WifiRuntime {
   bool connexion_renforcee = false;
   LoginThrottle login_throttle;
   JoinThrottle join_throttle;
+  // Guarded by its own lock: used by a whole answer's request after it let the runtime's lock go.
+  CompressedData compressed_data;
 
   // Outside the lock: the accept loop keeps accepting while true.
   std::atomic<bool> running{false};
@@ -138,11 +164,27 @@ class WifiRuntime {
  private:
   bool session_visible(const Json& session, std::uint64_t now) const;
   // The members a snapshot and a difference share when present: true when the data devices see moved.
-  bool take_common(Json& from);
+  // Markers new or changed in a whole marker list go to `changed`, the structure's change to
+  // `structure_moved`.
+  bool take_common(Json& from, std::set<std::pair<std::string, std::string>>& changed, bool& structure_moved);
+  // One more data generation, carrying these changes.
+  void log_changes(const std::set<std::pair<std::string, std::string>>& changed, bool structure_moved);
   void revoke_where(const std::function<bool(const std::string&)>& matches);
 
   mutable std::mutex mutex_;
   std::uint64_t data_generation_ = 0;
+  // The changes of each generation (a device write, a difference, a snapshot), oldest first, bounded
+  // by kChangeLogEntries and kChangeLogBytes; a tag of a generation from `log_floor_` on can be
+  // answered from it.
+  struct Change {
+    std::uint64_t generation;
+    std::string table;
+    std::string id;
+  };
+  std::deque<Change> change_log_;
+  std::size_t change_log_bytes_ = 0;
+  std::uint64_t log_floor_ = 0;
+  std::uint64_t structure_generation_ = 0;
   std::uint64_t next_unqueued_seq_ = 1;  // without a queue file
   std::unique_ptr<WriteQueue> queue_;     // set before the server runs, never replaced
   std::deque<std::pair<std::string, std::uint64_t>> challenges_;  // digest of the challenge, expiry

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -191,6 +192,212 @@ TEST_F(WifiRuntimeRules, RefreshTagMovesOnlyWithWhatTheAnswerCarries) {
   Json fresh = body_of(read_data(*rt, again, first_tag));
   EXPECT_TRUE(fresh.contains("tables"));
   EXPECT_NE(fresh["etiquette"], first_tag);
+}
+
+// A phone's copy as it merges what it received: a whole answer replaces it; a difference writes its
+// records over the phone's (dropping their markers) and its markers remove their records.
+struct PhoneCopy {
+  std::map<std::string, std::map<std::string, Json>> tables;  // table -> id -> record
+  std::map<std::pair<std::string, std::string>, Json> markers;
+  Json structure, compte;
+
+  void merge(const Json& answer) {
+    if (!answer.value("difference", false)) *this = PhoneCopy{};
+    if (answer.contains("structure")) structure = answer["structure"];
+    compte = answer["compte"];
+    for (const auto& [table, rows] : answer["tables"].items())
+      for (const Json& r : rows) {
+        tables[table][r["id"]] = r;
+        markers.erase({table, r["id"]});
+      }
+    for (const Json& m : answer["tombstones"]) {
+      markers[{m["table"], m["id"]}] = m;
+      if (tables.count(m["table"])) tables[m["table"]].erase(m["id"].get<std::string>());
+    }
+    if (!answer.value("difference", false))  // a whole answer lists empty tables too
+      for (const auto& [table, rows] : answer["tables"].items()) tables[table];
+  }
+  bool operator==(const PhoneCopy& o) const {
+    return tables == o.tables && markers == o.markers && structure == o.structure && compte == o.compte;
+  }
+};
+
+// After each kind of change, a phone holding the tag of before gets only what changed, and its copy
+// merged with it is the copy a whole answer gives.
+TEST_F(WifiRuntimeRules, ARefreshFromARecentTagCarriesOnlyWhatChanged) {
+  Json kofi = account("c2", "kofi", "operateur");
+  kofi["modules"] = {"module1", "module2", "module3"};  // neither staff nor budget
+  rt->apply_snapshot(Json{{"structure", {{"nomOrganisme", "Ménage Diallo"}}},
+                          {"comptes", {account("c1", "awa", "gestionnaire"), kofi}},
+                          {"tables", {{"provisions_stocks", {{{"id", "p1"}, {"nom", "Riz"}}, {{"id", "p2"}, {"nom", "Sel"}}}},
+                                      {"menus_repas", {{{"id", "m1"}, {"plat", "Ndolé"}}}},
+                                      {"budget_foyer", {{{"id", "b1"}, {"montant", 5}}}}}},
+                          {"tombstones", Json::array()}});
+  const std::string awa = rt->create_session(rt->comptes[0], "Téléphone");
+  const std::string kofi_token = rt->create_session(rt->comptes[1], "Téléphone");
+  auto refresh = [&](const std::string& token, std::optional<std::string> since) {
+    net::Response r = read_data(*rt, token, since);
+    EXPECT_EQ(r.status, 200) << r.body;
+    return body_of(r);
+  };
+  auto mutate = [&](Json op) { EXPECT_EQ(write(awa, std::move(op)).status, 200); };
+  auto household_with = [&](const char* table, Json rows) {
+    Json tables = rt->tables;
+    tables[table] = std::move(rows);
+    return Json{{"tables", std::move(tables)}};
+  };
+
+  struct Case {
+    const char* event;
+    std::function<void()> happen;
+    Json tables;                        // what the difference names: table -> ids
+    std::vector<std::string> markers;   // ids of the markers sent
+    bool structure;
+  };
+  const Case cases[] = {
+      {"a device writes a record", [&] { mutate(upsert("op-1", "p3")); }, {{"provisions_stocks", {"p3"}}}, {}, false},
+      {"the principal changes one", [&] { rt->apply_difference({{"tables", {{"provisions_stocks", {{{"id", "p1"}, {"nom", "Riz brisé"}}}}}}}); },
+       {{"provisions_stocks", {"p1"}}}, {}, false},
+      {"a device deletes one", [&] { mutate({{"op_uuid", "op-2"}, {"type", "delete"}, {"table", "provisions_stocks"}, {"id", "p2"}}); },
+       Json::object(), {"p2"}, false},
+      {"the principal deletes one", [&] { rt->apply_difference({{"tombstones_ajoutes", {{{"table", "menus_repas"}, {"id", "m1"}, {"deleted_at", "x"}}}}}); },
+       Json::object(), {"m1"}, false},
+      {"a deleted record written again", [&] { mutate(Json{{"op_uuid", "op-3"}, {"type", "upsert"}, {"table", "menus_repas"}, {"record", {{"id", "m1"}}}}); },
+       {{"menus_repas", {"m1"}}}, {}, false},
+      {"the profile changes", [&] { rt->apply_difference({{"structure", {{"nomOrganisme", "Foyer Diallo"}}}}); }, Json::object(), {}, true},
+      {"the own account changes", [&] {
+         Json renamed = rt->comptes;
+         renamed[0]["nom_complet"] = "Awa Diallo-Koné";
+         rt->apply_difference({{"comptes", renamed}});
+       }, Json::object(), {}, false},
+      {"a training record and a real one", [&] {
+         rt->apply_difference({{"tables", {{"provisions_stocks", {{{"id", "f1"}, {"est_formation", true}}, {{"id", "p4"}}}}}}});
+       }, {{"provisions_stocks", {"p4"}}}, {}, false},
+      {"a whole snapshot with one record changed", [&] {
+         Json rows = rt->tables["budget_foyer"];
+         rows[0]["montant"] = 6;
+         rt->apply_snapshot(household_with("budget_foyer", rows));
+       }, {{"budget_foyer", {"b1"}}}, {}, false},
+      {"a whole snapshot with a marker more", [&] {
+         Json markers = rt->tombstones;
+         markers.push_back({{"table", "menus_repas"}, {"id", "m9"}, {"deleted_at", "y"}});
+         rt->apply_snapshot({{"tombstones", markers}});
+       }, Json::object(), {"m9"}, false},
+  };
+  PhoneCopy phone;
+  Json first = refresh(awa, "");
+  phone.merge(first);
+  std::string tag = first["etiquette"];
+  for (const auto& c : cases) {
+    c.happen();
+    Json answer = refresh(awa, tag);
+    ASSERT_TRUE(answer.value("difference", false)) << c.event << ": " << answer.dump();
+    Json named = Json::object();
+    for (const auto& [table, rows] : answer["tables"].items())
+      for (const Json& r : rows) named[table].push_back(r["id"]);
+    EXPECT_EQ(named, c.tables) << c.event;
+    std::vector<std::string> markers;
+    for (const Json& m : answer["tombstones"]) markers.push_back(m["id"]);
+    EXPECT_EQ(markers, c.markers) << c.event;
+    EXPECT_EQ(answer.contains("structure"), c.structure) << c.event;
+    EXPECT_EQ(answer["compte"], public_view(rt->comptes[0])) << c.event;
+    EXPECT_NE(answer["etiquette"], tag) << c.event;
+    phone.merge(answer);
+    PhoneCopy whole;
+    whole.merge(refresh(awa, std::nullopt));
+    EXPECT_TRUE(phone == whole) << c.event;
+    tag = answer["etiquette"];
+    EXPECT_TRUE(refresh(awa, tag).value("inchange", false)) << c.event;
+  }
+  EXPECT_EQ(rt->tables.dump().find("f1"), std::string::npos) << "training records never reach a device";
+
+  // From the first tag, every change at once; a restricted account only hears of its modules.
+  Json since_start = refresh(awa, first["etiquette"].get<std::string>());
+  EXPECT_TRUE(since_start.value("difference", false));
+  EXPECT_TRUE(since_start["tables"].contains("budget_foyer"));
+  Json kofi_first = refresh(kofi_token, "");
+  EXPECT_FALSE(kofi_first["tables"].contains("budget_foyer"));
+  rt->apply_difference({{"tables", {{"budget_foyer", {{{"id", "b2"}, {"montant", 9}}}}, {"menus_repas", {{{"id", "m2"}}}}}},
+                        {"tombstones_ajoutes", {{{"table", "budget_foyer"}, {"id", "b1"}, {"deleted_at", "z"}}}}});
+  Json kofi_since = refresh(kofi_token, kofi_first["etiquette"].get<std::string>());
+  EXPECT_EQ(kofi_since["tables"], (Json{{"menus_repas", {{{"id", "m2"}}}}}));
+  EXPECT_TRUE(kofi_since["tombstones"].empty());
+}
+
+// Whatever a phone's tag cannot be answered from gets the whole answer with the current tag.
+TEST_F(WifiRuntimeRules, ATagThatCannotBeAnsweredByDifferenceGetsTheWholeAnswer) {
+  Json kofi = account("c2", "kofi", "operateur");
+  kofi["modules"] = {"module1", "module2"};
+  const Json household{{"comptes", {account("c1", "awa", "gestionnaire"), kofi}},
+                       {"tables", {{"provisions_stocks", {{{"id", "p1"}}, {{"id", "p2"}}}}}}};
+  rt->apply_snapshot(household);
+  std::string awa = rt->create_session(rt->comptes[0], "Téléphone");
+  auto answer_to = [&](const std::string& token, const std::string& since) { return body_of(read_data(*rt, token, since)); };
+  auto whole = [&](const Json& a) { return a.contains("tables") && !a.contains("difference") && a.contains("etiquette"); };
+  const std::string tag = answer_to(awa, "")["etiquette"];
+  rt->apply_difference({{"tables", {{"provisions_stocks", {{{"id", "p3"}}}}}}});
+  ASSERT_TRUE(answer_to(awa, tag).value("difference", false));
+
+  const std::string gen = tag.substr(tag.find('-') + 1, tag.find('-', tag.find('-') + 1) - tag.find('-') - 1);
+  for (const std::string& garbage : {std::string("autre"), tag + "x", "-" + tag, tag.substr(0, tag.rfind('-')),
+                                     std::string(tag).replace(tag.find('-') + 1, gen.size(), "999999"),
+                                     std::string(tag).replace(tag.find('-') + 1, gen.size(), "99999999999999999999")}) {
+    EXPECT_TRUE(whole(answer_to(awa, garbage))) << garbage;
+  }
+
+  // A record gone from the devices' view without a marker: only a whole answer tells it.
+  const std::string before_removal = answer_to(awa, "")["etiquette"];
+  rt->apply_difference({{"retires", {{{"table", "provisions_stocks"}, {"id", "p1"}}}}});
+  EXPECT_TRUE(whole(answer_to(awa, before_removal)));
+
+  // More changes than the log keeps: a tag from before them is too old.
+  const std::string old = answer_to(awa, "")["etiquette"];
+  for (std::size_t i = 0; i <= kChangeLogEntries / 1000; ++i) {
+    Json rows = Json::array();
+    for (int k = 0; k < 1000; ++k) rows.push_back({{"id", "x" + std::to_string(i * 1000 + k)}});
+    rt->apply_difference({{"tables", {{"menus_repas", rows}}}});
+  }
+  EXPECT_TRUE(whole(answer_to(awa, old)));
+
+  // The account's modules changed: every table it may see again.
+  const std::string kofi_token = rt->create_session(rt->comptes[1], "Téléphone");
+  const std::string kofi_tag = answer_to(kofi_token, "")["etiquette"];
+  Json wider = rt->comptes;
+  wider[1]["modules"] = {"module1", "module2", "module3"};
+  rt->apply_difference({{"comptes", wider}});
+  EXPECT_TRUE(whole(answer_to(kofi_token, kofi_tag)));
+
+  // A tag of an earlier run of the host, over the same data.
+  const std::string earlier = answer_to(awa, "")["etiquette"];
+  rt = make();
+  rt->apply_snapshot(household);
+  awa = rt->create_session(rt->comptes[0], "Téléphone");
+  EXPECT_TRUE(whole(answer_to(awa, earlier)));
+}
+
+// Device writes between the principal's differences: a tag from any point gets each change since,
+// the device's version of a record it wrote and the principal has not pulled yet.
+TEST_F(WifiRuntimeRules, DeviceWritesInterleavedWithDifferencesAreAllInTheRefresh) {
+  rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}},
+                          {"tables", {{"provisions_stocks", {{{"id", "p1"}, {"n", 0}}}}}}});
+  const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
+  auto tag_now = [&] { return body_of(read_data(*rt, token, ""))["etiquette"].get<std::string>(); };
+  auto ids_since = [&](const std::string& tag) {
+    Json a = body_of(read_data(*rt, token, tag));
+    EXPECT_TRUE(a.value("difference", false)) << a.dump();
+    std::map<std::string, Json> out;
+    for (const Json& r : a["tables"]["provisions_stocks"]) out[r["id"]] = r.value("n", Json());
+    return out;
+  };
+  const std::string t0 = tag_now();
+  ASSERT_EQ(write(token, upsert("op-a", "pa")).status, 200);
+  const std::string t1 = tag_now();
+  rt->apply_difference({{"tables", {{"provisions_stocks", {{{"id", "p1"}, {"n", 1}}, {{"id", "pa"}, {"n", 7}}}}}}});
+  ASSERT_EQ(write(token, upsert("op-b", "pb")).status, 200);
+  const std::map<std::string, Json> from_t0 = ids_since(t0), from_t1 = ids_since(t1);
+  EXPECT_EQ(from_t0, (std::map<std::string, Json>{{"p1", 1}, {"pa", Json()}, {"pb", Json()}}))
+      << "pa stays as the device wrote it until pulled";
+  EXPECT_EQ(from_t1, from_t0);
 }
 
 TEST_F(WifiRuntimeRules, AccountsPersonalisedOnADeviceAreHeldUntilPulled) {
