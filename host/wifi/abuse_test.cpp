@@ -156,12 +156,23 @@ TEST_F(WifiAbuse, HeadsAreJudgedBeforeBodiesAreRead) {
 // The process measured holds the senders too: their one shared body and their threads.
 TEST_F(WifiAbuse, SixtyFourHostileBodiesInParallelLeaveTheProcessSmallAndAlive) {
   const std::string writer = login("awa");
-  const long before = resident_kib(getpid());
-  ASSERT_GT(before, 0);
-  // 4 MiB of [{},{},...]: the most memory per byte a JSON parser can be made to spend.
+  // 4 MiB of [{},{},...]: the most memory per byte a JSON parser can be made to spend. The four
+  // requests are built once, before the baseline, so the growth measured is the server's, not the
+  // senders' own copies.
   std::string poison = "[";
   while (poison.size() < 4194300) poison += "{},";
   poison += "{}]";
+  std::vector<std::string> requests;
+  for (int kind = 0; kind < 4; ++kind) {
+    std::string path = kind % 2 ? "/api/wifi/mutate" : "/api/wifi/login";
+    std::string extra = "Content-Type: application/json\r\nContent-Length: " + std::to_string(poison.size()) + "\r\n";
+    if (kind == 1) extra += "Authorization: Bearer " + writer + "\r\n";
+    requests.push_back(head("POST", path, extra) + "\r\n" + poison);
+  }
+  poison.clear();
+  poison.shrink_to_fit();
+  const long before = resident_kib(getpid());
+  ASSERT_GT(before, 0);
   std::atomic<long> peak{before};
   std::atomic<bool> sending{true};
   std::thread watch([&] {
@@ -174,13 +185,10 @@ TEST_F(WifiAbuse, SixtyFourHostileBodiesInParallelLeaveTheProcessSmallAndAlive) 
   for (int i = 0; i < 64; ++i) {
     senders.emplace_back([&, i] {
       const std::string source = "127.0.0." + std::to_string(2 + i % 8);
-      std::string path = i % 2 ? "/api/wifi/mutate" : "/api/wifi/login";
-      std::string extra = "Content-Type: application/json\r\nContent-Length: " + std::to_string(poison.size()) + "\r\n";
-      if (i % 4 == 1) extra += "Authorization: Bearer " + writer + "\r\n";
       auto socket = platform::Socket::connect_tcp("127.0.0.1", port, source);
       if (!socket) return;
       socket->set_blocking_with_timeouts(3000ms, 3000ms);
-      socket->send_all(head("POST", path, extra) + "\r\n" + poison);
+      socket->send_all(requests[static_cast<std::size_t>(i % 4)]);
       testkit::read_all(*socket, 3000);
     });
   }
