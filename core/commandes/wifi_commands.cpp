@@ -36,11 +36,24 @@ constexpr const char* kCleMemoire = "partage_wifi";
 void add_partage_system_commands(Gate& gate, store::Store& store) {
   const auto system = Requirement::system_only();
   gate.add(wifi::kInstantanePartage, system, [&store](const Call& call) {
-    const auto vu = store.write_count();
-    auto depuis = call.args.find("depuis");
-    if (depuis != call.args.end() && depuis->is_number_unsigned() && depuis->get<std::uint64_t>() == vu)
-      return CommandResult::success({{"ecritures", vu}});
-    return CommandResult::success({{"instantane", wifi::construire_instantane(store)}, {"ecritures", vu}});
+    wifi::Partage demande;
+    if (auto depuis = call.args.find("depuis"); depuis != call.args.end() && depuis->is_number_unsigned())
+      demande.depuis = depuis->get<std::uint64_t>();
+    if (auto equipe = call.args.find("equipe"); equipe != call.args.end() && equipe->is_boolean())
+      demande.equipe = equipe->get<bool>();
+    if (auto revoir = call.args.find("revoir"); revoir != call.args.end()) {
+      if (!revoir->is_array()) return CommandResult::failure("Liste des enregistrements à revoir illisible.");
+      for (const json& cle : *revoir) {
+        std::string error;
+        auto table = text_argument(cle, "table", true, error);
+        auto id = text_argument(cle, "id", true, error);
+        if (!table || !id) return CommandResult::failure(error);
+        demande.revoir.emplace(*table, *id);
+      }
+      // So many that reading them one by one costs more than the whole: the snapshot goes.
+      if (demande.revoir.size() > store::kChangeLimit) demande = wifi::Partage{};
+    }
+    return CommandResult::success(wifi::instantane_ou_difference(store, demande));
   });
   gate.add(wifi::kRefusPartage, system, [&store](const Call&) { return CommandResult::success(refus_recents(store)); });
   gate.add(wifi::kJournalPartage, system, [&store](const Call& call) {

@@ -29,6 +29,7 @@ ReplaceResult replace_module_tables(Store& store, const json& content, const std
     if (auto refusal = json_bounds::profile_refusal(*profile)) throw StoreError(*refusal);
   }
   return store.write([&](Database& db) {
+    db.changes_unknown();  // the tables are rewritten whole: whoever keeps a copy reads them again
     ReplaceResult result;
     for (const auto& module : catalogue::modules()) {
       auto it = content.find(module.table);

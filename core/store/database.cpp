@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "core/store/changes.h"
+
 namespace domelia::store {
 
 namespace {
@@ -153,7 +155,14 @@ Database::Database(const std::filesystem::path& file) {
     // Whatever SQLite undoes, whole transaction or automatic rollback after an error, the facts kept
     // about the file may describe the undone state.
     sqlite3_rollback_hook(
-        db_, [](void* self) { static_cast<Database*>(self)->forget_all(); }, this);
+        db_,
+        [](void* self) {
+          auto* db = static_cast<Database*>(self);
+          db->forget_all();
+          db->marks_.clear();
+          if (db->tracker_) db->tracker_->discard();
+        },
+        this);
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -188,14 +197,48 @@ bool Database::in_transaction() const { return sqlite3_get_autocommit(db_) == 0;
 
 bool Database::writing() const { return sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }
 
-void Database::savepoint() { run("SAVEPOINT ecriture"); }
+void Database::savepoint() {
+  run("SAVEPOINT ecriture");
+  if (tracker_) marks_.push_back(tracker_->mark());
+}
 
-void Database::release_savepoint() { run("RELEASE ecriture"); }
+void Database::release_savepoint() {
+  run("RELEASE ecriture");
+  if (!marks_.empty()) marks_.pop_back();
+}
 
 void Database::rollback_to_savepoint() {
   forget_all();
   run("ROLLBACK TO ecriture");
   run("RELEASE ecriture");
+  if (marks_.empty()) return;
+  if (tracker_) tracker_->undo_to(marks_.back());
+  marks_.pop_back();
+}
+
+void Database::track_changes(ChangeTracker& tracker) {
+  tracker_ = &tracker;
+  int rc = sqlite3_create_function_v2(
+      db_, "domelia_changement", 4, SQLITE_UTF8, &tracker,
+      [](sqlite3_context* context, int, sqlite3_value** args) {
+        auto text = [&](int i) {
+          const unsigned char* p = sqlite3_value_text(args[i]);
+          return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_value_bytes(args[i])) : std::string();
+        };
+        auto* tracker = static_cast<ChangeTracker*>(sqlite3_user_data(context));
+        try {
+          tracker->note(sqlite3_value_int(args[0]), text(1), text(2), sqlite3_value_int(args[3]) != 0);
+        } catch (...) {
+          tracker->lose_track();  // nothing may cross back into SQLite
+        }
+        sqlite3_result_null(context);
+      },
+      nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(db_, rc);
+}
+
+void Database::changes_unknown() {
+  if (tracker_) tracker_->lose_track();
 }
 
 void Database::count_writes(const std::string& table, std::atomic<std::uint64_t>& counter) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace domelia::store {
+
+class ChangeTracker;
 
 // The message is a French sentence fit to show to the user.
 class StoreError : public std::runtime_error {
@@ -107,6 +110,12 @@ class Database {
   // (SQLite's shortcut for a DELETE without WHERE skips the hook). Call it once the table exists.
   void count_writes(const std::string& table, std::atomic<std::uint64_t>& counter);
 
+  // Hands `tracker` the rows its triggers report (the function `domelia_changement`), and keeps it
+  // told of savepoints undone and transactions rolled back. Once per connection.
+  void track_changes(ChangeTracker& tracker);
+  // The write under way rewrites tables whole: what changed is not told row by row.
+  void changes_unknown();
+
   // Copies the write-ahead log into the file and empties it; failures are left to the close.
   void checkpoint() noexcept;
 
@@ -118,6 +127,8 @@ class Database {
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, std::unique_ptr<Kept>> kept_;
   std::unordered_map<std::type_index, std::any> memo_;
+  ChangeTracker* tracker_ = nullptr;
+  std::vector<std::size_t> marks_;  // the tracker's place at each open savepoint
 };
 
 // Quotes an identifier taken from the catalogue's fixed set; anything else is refused.

@@ -47,9 +47,11 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& file, Clock cloc
   auto db = std::make_unique<Database>(file);
   std::unique_ptr<Store> store(new Store(std::move(db), std::move(clock)));
   auto& accounts_version = store->accounts_version_;
+  auto& changes = store->changes_;
   store->write([&](Database& d) {
     create_schema(d);
     d.count_writes("comptes", accounts_version);
+    changes.attach(d);
   });
   return store;
 }
@@ -99,6 +101,7 @@ void Store::commit_group(std::vector<PendingWrite*> group) {
   std::lock_guard lock(mutex_);
   while (!group.empty()) {
     bool undone = false;
+    changes_.discard();  // notes of an attempt that did not commit
     try {
       Transaction transaction(open_database(), "BEGIN IMMEDIATE");
       if (group.size() == 1) {
@@ -120,7 +123,10 @@ void Store::commit_group(std::vector<PendingWrite*> group) {
           }
         }
       }
-      if (!undone) transaction.commit();
+      if (!undone) {
+        transaction.commit();
+        changes_.commit();
+      }
     } catch (...) {
       // The transaction could not begin or commit, or the only write failed: none of them happened.
       for (auto* pending : group) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/store/changes.h"
 #include "core/store/database.h"
 
 namespace domelia::store {
@@ -61,6 +62,11 @@ class Store {
   // same data (the Wi-Fi snapshot is not rebuilt when nothing changed).
   std::uint64_t write_count() const { return writes_.load(); }
 
+  // The rows written since a point of this store's run (core/store/changes.h). Called inside `read`,
+  // both match what that read sees: no commit happens while it runs.
+  std::uint64_t change_position() const { return changes_.position(); }
+  std::optional<Changes> changes_since(std::uint64_t since) const { return changes_.since(since); }
+
   // Moves whenever the accounts table may have changed: a row of `comptes` inserted, updated or deleted by
   // any write of this store, whoever makes it (a write later undone included), and at close. What was
   // read from `comptes` together with this number, in one read, is still true while it stays the same.
@@ -104,6 +110,7 @@ class Store {
   bool committing_ = false;
   std::atomic<std::uint64_t> writes_{0};
   std::atomic<std::uint64_t> accounts_version_{0};
+  ChangeTracker changes_;
 };
 
 }  // namespace domelia::store

@@ -93,6 +93,14 @@ bool remove_tombstone(Database& db, const std::string& table, const std::string&
   return true;
 }
 
+std::optional<std::pair<std::int64_t, json>> find_tombstone(Database& db, const std::string& table, const std::string& id) {
+  auto query = db.prepare("SELECT position, deleted_at, deleted_by FROM tombstones_sync WHERE \"table\" = ? AND id = ?");
+  query.bind(1, table).bind(2, id);
+  if (!query.step()) return std::nullopt;
+  return std::make_pair(query.integer(0),
+                        json{{"table", table}, {"id", id}, {"deleted_at", query.text(1)}, {"deleted_by", query.text(2)}});
+}
+
 bool has_tombstone(Database& db, const std::string& table, const std::string& id) {
   auto query = db.prepare("SELECT 1 FROM tombstones_sync WHERE \"table\" = ? AND id = ?");
   query.bind(1, table).bind(2, id);

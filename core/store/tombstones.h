@@ -4,8 +4,10 @@
 // set again keeps its place with its new values. Rows read back as the list the sync package carries.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +29,9 @@ nlohmann::json load_tombstones(Database& db);
 void set_tombstone(Database& db, const nlohmann::json& checked);
 // Removes the marker of (table, id); true when there was one.
 bool remove_tombstone(Database& db, const std::string& table, const std::string& id);
+// The marker of (table, id) and its place in the list, when there is one.
+std::optional<std::pair<std::int64_t, nlohmann::json>> find_tombstone(Database& db, const std::string& table,
+                                                                     const std::string& id);
 // Whether (table, id) has a marker.
 bool has_tombstone(Database& db, const std::string& table, const std::string& id);
 // Keeps the last kTombstoneLimit markers.

@@ -98,9 +98,20 @@ void Controleur::brancher(ServeurWifi& serveur, bool minuterie) {
 
 Result<json> Controleur::demarrer(std::uint16_t port) {
   std::lock_guard l(publication_);
+  std::set<std::pair<std::string, std::string>> revoir;
+  {
+    std::lock_guard a(attente_mutex_);
+    revoir = std::move(a_revoir_);
+    a_revoir_.clear();
+    equipe_a_revoir_ = false;
+  }
   json instantane = systeme(kInstantanePartage);
   auto started = serveur_->demarrer(port, std::move(instantane["instantane"]));
-  if (!started) return started;
+  if (!started) {
+    std::lock_guard a(attente_mutex_);
+    a_revoir_.merge(revoir);
+    return started;
+  }
   publie_ = instantane["ecritures"].get<std::uint64_t>();
   jamais_publie_ = false;
   return started;
@@ -230,6 +241,17 @@ Controleur::Prise Controleur::prendre() {
     prise.recu = !it->empty();
     for (json& m : *it) lot.push_back(std::move(m));
   }
+  {
+    // Whatever becomes of them, the host's copy shows these as the devices left them.
+    std::lock_guard l(attente_mutex_);
+    for (const json& m : lot) {
+      const std::string type = text_of(m, "type");
+      if (type == "premier_acces" || type == "invitation") equipe_a_revoir_ = true;
+      if (type != "upsert" && type != "delete") continue;
+      const std::string id = type == "upsert" ? text_of(m.value("record", json()), "id") : text_of(m, "id");
+      if (!text_of(m, "table").empty() && !id.empty()) a_revoir_.emplace(text_of(m, "table"), id);
+    }
+  }
   EcrituresAppliquees applique;
   try {
     applique = appliquer_ecritures_appareils(porte_, lot);
@@ -275,13 +297,41 @@ void Controleur::prendre_ecritures() {
 
 void Controleur::publier(bool force) {
   std::lock_guard l(publication_);
-  const bool a_jour_suffit = !force && !jamais_publie_;
-  json instantane = systeme(kInstantanePartage, a_jour_suffit ? json{{"depuis", publie_}} : json::object());
-  const auto vu = instantane["ecritures"].get<std::uint64_t>();
-  if (a_jour_suffit && vu == publie_) return;
-  serveur_->publier(std::move(instantane["instantane"]));
-  publie_ = vu;
-  jamais_publie_ = false;
+  // Taken now; a device write applied meanwhile adds to them for the next publish.
+  std::set<std::pair<std::string, std::string>> revoir;
+  bool equipe = force;
+  {
+    std::lock_guard a(attente_mutex_);
+    revoir = std::move(a_revoir_);
+    a_revoir_.clear();
+    equipe = std::exchange(equipe_a_revoir_, false) || force;
+  }
+  try {
+    json demande = json::object();
+    if (!jamais_publie_) {
+      demande["depuis"] = publie_;
+      if (equipe) demande["equipe"] = true;
+      if (!revoir.empty()) {
+        json cles = json::array();
+        for (const auto& [table, id] : revoir) cles.push_back({{"table", table}, {"id", id}});
+        demande["revoir"] = std::move(cles);
+      }
+    }
+    json reponse = systeme(kInstantanePartage, demande);
+    const auto vu = reponse["ecritures"].get<std::uint64_t>();
+    if (auto it = reponse.find("instantane"); it != reponse.end()) {
+      serveur_->publier(std::move(*it));
+    } else if (auto d = reponse.find("difference"); d != reponse.end() && d->is_object() && !d->empty()) {
+      serveur_->publier_difference(std::move(*d));
+    }
+    publie_ = vu;
+    jamais_publie_ = false;
+  } catch (...) {
+    std::lock_guard a(attente_mutex_);
+    a_revoir_.merge(revoir);
+    equipe_a_revoir_ = equipe_a_revoir_ || equipe;
+    throw;
+  }
 }
 
 std::string Controleur::url_base() const {

@@ -2,7 +2,8 @@
 // Local Wi-Fi sharing, run by the core: the owner's toggle, the devices shown and revoked, and the
 // pull cycle. It reaches the store only through the gate's system commands, as the system actor. Every 2 seconds while sharing is on (and on request), one cycle pulls the devices'
 // writes from the host and applies them, stores the accounts and invitation states the host
-// changed, and hands the host a fresh snapshot when anything changed. The cycle runs on its own
+// changed, and hands the host what changed since its last publish (the whole snapshot at the start of
+// sharing, or when the store cannot tell what changed). The cycle runs on its own
 // thread, whether or not the principal is unlocked; a guard keeps two cycles from overlapping. What
 // the host accepted is confirmed to it only once stored, so its queue file keeps the rest across a
 // power cut; at attach time, what it kept from the last run is applied first.
@@ -11,8 +12,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -30,8 +33,10 @@ inline constexpr std::chrono::milliseconds kPeriodeCycle{2000};
 extern const char* const kMessageSansServeur;
 
 // The gate's system commands the controller runs (core/commandes/wifi_commands.cpp).
-// instantane_partage {depuis?} -> {instantane?, ecritures}: the snapshot for the host, and the store's
-// write count it was built at; no snapshot when that count is still `depuis`.
+// instantane_partage {depuis?, revoir?, equipe?} -> {ecritures, instantane | difference}: what to hand
+// the host and the store's change point it was read at (core/wifi/instantane.h): nothing when the
+// point is still `depuis` and nothing is to be looked at again, what changed since `depuis` when the
+// store can tell, the whole snapshot otherwise.
 inline constexpr const char* kInstantanePartage = "instantane_partage";
 // ecritures_refusees_partage {} -> the last device writes the journal holds as refused, newest first.
 inline constexpr const char* kRefusPartage = "ecritures_refusees_partage";
@@ -82,6 +87,8 @@ class Controleur final : public equipe::PartageWifi {
   // Starts the host on `port` with a fresh snapshot: its status, or the listener's refusal.
   Result<nlohmann::json> demarrer(std::uint16_t port);
   void reprendre();
+  // Hands the host what changed since the last publish; with `force`, the accounts and invitations
+  // too, even when nothing else changed.
   void publier(bool force);
   void boucle();
   void redemarrer_minuterie();
@@ -113,6 +120,10 @@ class Controleur final : public equipe::PartageWifi {
   std::mutex application_;
   mutable std::mutex attente_mutex_;
   nlohmann::json en_attente_ = nlohmann::json::array();  // device writes to try again first
+  // What devices wrote since the last publish, applied or not: the host shows the device's version
+  // until it is handed the stored one. (table, id) of records; whether accounts or invitations came.
+  std::set<std::pair<std::string, std::string>> a_revoir_;
+  bool equipe_a_revoir_ = false;
 
   std::mutex fil_mutex_;
   std::condition_variable reveil_;

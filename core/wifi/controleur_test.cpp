@@ -297,7 +297,13 @@ TEST_F(Partage, AWriteThatFailsIsKeptAndTriedFirstInTheNextCycle) {
   EXPECT_EQ((*m1)["plat_principal"], "Poulet yassa") << "kept writes go first, the newer one last";
   EXPECT_EQ((*m1)["version_enregistrement"], 3);
   EXPECT_EQ(partage().etat()["en_attente"], 0);
-  EXPECT_EQ(serveur.publies.size(), publies + 1);
+  EXPECT_EQ(serveur.publies.size(), publies) << "what changed, not the whole snapshot";
+  ASSERT_EQ(serveur.differences.size(), 1u);
+  const json& menus = serveur.differences[0]["tables"]["menus_repas"];
+  ASSERT_EQ(menus.size(), 2u) << "m1 and m9, the one applied while the others waited";
+  EXPECT_EQ(menus[0]["id"], "m1");
+  EXPECT_EQ(menus[0]["plat_principal"], "Poulet yassa");
+  EXPECT_EQ(menus[1]["id"], "m9");
 }
 
 TEST_F(Partage, GuardKeepsCyclesApartAndPublishesOnlyAfterAChange) {
@@ -310,11 +316,59 @@ TEST_F(Partage, GuardKeepsCyclesApartAndPublishesOnlyAfterAChange) {
   EXPECT_FALSE(inner) << "a cycle never starts while another runs";
   serveur.pendant_tirage = nullptr;
   EXPECT_EQ(serveur.publies.size(), publies) << "nothing changed, nothing handed over";
+  EXPECT_TRUE(serveur.differences.empty());
 
   fiches::save_record(*t.store, "menus_repas", {{"plat_principal", "Thiéboudienne"}}, "maman");
   partage().cycle();
-  ASSERT_EQ(serveur.publies.size(), publies + 1);
-  EXPECT_EQ(serveur.publies.back()["tables"]["menus_repas"].size(), 1u);
+  EXPECT_EQ(serveur.publies.size(), publies);
+  ASSERT_EQ(serveur.differences.size(), 1u);
+  EXPECT_EQ(serveur.differences.back()["tables"]["menus_repas"].size(), 1u);
+  EXPECT_EQ(serveur.differences.back().size(), 1u) << "the record alone: " << serveur.differences.back().dump();
+  partage().cycle();
+  EXPECT_EQ(serveur.differences.size(), 1u) << "handed over once";
+}
+
+// After a cycle, the host holds the store's version of every record a device wrote: the principal's
+// own versioning where the write was applied, the record as stored where it was refused.
+TEST_F(Partage, TheHostIsHandedTheStoredVersionOfWhatDevicesWrote) {
+  fiches::save_record(*t.store, "menus_repas", {{"id", "a"}, {"plat_principal", "Ndolé"}}, "maman");
+  fiches::save_record(*t.store, "menus_repas", {{"id", "b"}, {"plat_principal", "Mafé"}}, "maman");
+  lancer("basculer_partage_wifi");
+  serveur.mutations = {upsert("op-1", "m1", "Poulet DG", "awa"), upsert("op-z", "m2", "Foufou", "zoe"),
+                       suppression("op-d", "a", "awa")};
+  partage().cycle();
+  ASSERT_EQ(serveur.differences.size(), 1u);
+  const json& d = serveur.differences[0];
+  std::map<std::string, json> ecrits;
+  for (const json& r : d["tables"]["menus_repas"]) ecrits[r["id"]] = r;
+  ASSERT_EQ(ecrits.size(), 2u) << d.dump();
+  EXPECT_EQ(ecrits["m1"]["version_enregistrement"], 1) << "applied, as the store numbered it";
+  EXPECT_EQ(ecrits["a"]["plat_principal"], "Ndolé") << "a refused delete: the record comes back";
+  EXPECT_EQ(d["retires"], json::array({{{"table", "menus_repas"}, {"id", "m2"}}})) << "a refused creation goes";
+  EXPECT_FALSE(d.contains("tombstones_ajoutes"));
+  EXPECT_TRUE(d.contains("comptes") && d.contains("invitations")) << "the host's own copies, set straight";
+}
+
+// Writes that land while a difference is being handed over are in the next one, none lost.
+TEST_F(Partage, WritesDuringAPublishGoInTheNextDifference) {
+  lancer("basculer_partage_wifi");
+  fiches::save_record(*t.store, "menus_repas", {{"id", "avant"}, {"plat_principal", "Ndolé"}}, "maman");
+  bool une_fois = false;
+  serveur.pendant_publication = [&] {
+    if (std::exchange(une_fois, true)) return;
+    fiches::save_record(*t.store, "menus_repas", {{"id", "pendant"}, {"plat_principal", "Mafé"}}, "maman");
+    serveur.accepter(upsert("op-p", "m-appareil", "Riz gras", "awa"));
+  };
+  partage().cycle();
+  ASSERT_EQ(serveur.differences.size(), 1u);
+  EXPECT_EQ(serveur.differences[0]["tables"]["menus_repas"].size(), 1u);
+  partage().cycle();
+  ASSERT_EQ(serveur.differences.size(), 2u);
+  std::vector<std::string> ids;
+  for (const json& r : serveur.differences[1]["tables"]["menus_repas"]) ids.push_back(r["id"]);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"m-appareil", "pendant"}));
+  EXPECT_TRUE(store::read_record(*t.store, "menus_repas", "m-appareil"));
 }
 
 TEST_F(Partage, TakesBackFirstAccessCredentialsAndInvitationStatesOnly) {
