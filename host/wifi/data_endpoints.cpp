@@ -80,11 +80,7 @@ net::Response idempotent(const WifiRuntime& runtime);
 Accepted delete_record(WifiRuntime& runtime, const Operation& op, const Json& body) {
   const std::string id = text_of(body, "id");
   if (id.empty()) return refused(api_error(400, "Identifiant à supprimer manquant."));
-  auto list = runtime.tables.find(op.table);
-  if (list != runtime.tables.end() && list->is_array()) {
-    list->erase(std::remove_if(list->begin(), list->end(), [&](const Json& r) { return text_of(r, "id") == id; }),
-                list->end());
-  }
+  runtime.remove_record(op.table, id);
   remove_tombstones(runtime.tombstones, op.table, id);
   runtime.tombstones.push_back(
       Json{{"table", op.table}, {"id", id}, {"deleted_at", runtime.timestamp()}, {"deleted_by", op.utilisateur}});
@@ -111,10 +107,10 @@ Accepted upsert_record(WifiRuntime& runtime, const Operation& op, const Json& bo
   }
 
   const std::string now = runtime.timestamp();
-  auto stored = std::find_if(list.begin(), list.end(), [&](const Json& r) { return text_of(r, "id") == id; });
+  Json* stored = runtime.find_record(op.table, id);
   std::uint64_t version = 1;
   std::string cree_le = now;
-  if (stored != list.end()) {
+  if (stored) {
     // The operation ids remembered are the last thousand: an older operation sent again is not known
     // as applied, so its base version alone decides. A write with no base (a creation) or with an
     // older one, forced or not, never overwrites a version it has not seen: "keep mine" after a
@@ -140,8 +136,8 @@ Accepted upsert_record(WifiRuntime& runtime, const Operation& op, const Json& bo
   record["cree_le"] = cree_le;
   record["modifie_le"] = now;
   record["est_formation"] = false;
-  if (stored != list.end()) *stored = record;
-  else list.push_back(record);
+  if (stored) *stored = record;
+  else runtime.append_record(op.table, record);
   remove_tombstones(runtime.tombstones, op.table, id);
   Json pending{{"op_uuid", op.op_uuid}, {"type", "upsert"}, {"table", op.table}, {"record", record},
                {"utilisateur", op.utilisateur}};
@@ -197,17 +193,10 @@ std::optional<net::Response> difference_answer(const WifiRuntime& runtime, const
   Json tables = Json::object();
   std::set<std::pair<std::string, std::string>> not_found;
   for (auto& [table, ids] : wanted) {
-    auto list = runtime.tables.find(table);
-    if (list != runtime.tables.end() && list->is_array()) {
-      for (const Json& record : *list) {
-        auto it = ids.find(text_of(record, "id"));
-        if (it == ids.end()) continue;
-        tables[table].push_back(record);
-        ids.erase(it);
-        if (ids.empty()) break;
-      }
+    for (const std::string& id : ids) {
+      if (const Json* record = runtime.find_record(table, id)) tables[table].push_back(*record);
+      else not_found.emplace(table, id);
     }
-    for (const std::string& id : ids) not_found.emplace(table, id);
   }
   Json markers = Json::array();
   if (!not_found.empty() && runtime.tombstones.is_array()) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/comptes/modules_autorises.h"
 #include "core/security/random.h"
@@ -172,6 +173,7 @@ void WifiRuntime::apply_snapshot(Json snapshot) {
       }
     }
     tables = std::move(fresh);
+    indexes_.clear();
   }
   if (data_moved) log_changes(changed, structure_moved);
   ++revision;
@@ -231,40 +233,29 @@ void WifiRuntime::apply_difference(Json difference) {
     Json& list = tables[table];
     if (list.is_null()) list = Json::array();
     if (!list.is_array()) continue;
-    auto w = written.find(table);
-    auto g = gone.find(table);
-    std::map<std::string, Json>* to_write = w == written.end() ? nullptr : &w->second;
-    const std::set<std::string>* to_remove = g == gone.end() ? nullptr : &g->second;
-    std::set<std::string> replaced;
-    Json kept = Json::array();
-    for (Json& record : list) {
-      const std::string id = text_of(record, "id");
-      if (to_remove && to_remove->count(id)) {
+    if (auto g = gone.find(table); g != gone.end()) {
+      std::set<std::string> present;
+      for (const std::string& id : g->second)
+        if (find_record(table, id)) present.insert(id);
+      if (!present.empty()) {
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Json& r) { return present.count(text_of(r, "id")) > 0; }),
+                   list.end());
+        for (const std::string& id : present) changed.emplace(table, id);
+        data_moved = true;
+      }
+    }
+    if (auto w = written.find(table); w != written.end()) {
+      for (auto& [id, record] : w->second) {
+        if (Json* stored = find_record(table, id)) {
+          if (*stored == record) continue;
+          *stored = std::move(record);
+        } else {
+          append_record(table, std::move(record));
+        }
         data_moved = true;
         changed.emplace(table, id);
-        continue;
       }
-      if (to_write) {
-        auto fresh = to_write->find(id);
-        if (fresh != to_write->end()) {
-          if (fresh->second != record) {
-            data_moved = true;
-            changed.emplace(table, id);
-          }
-          record = std::move(fresh->second);
-          replaced.insert(id);
-        }
-      }
-      kept.push_back(std::move(record));
     }
-    if (to_write)
-      for (auto& [id, record] : *to_write)
-        if (!replaced.count(id)) {
-          kept.push_back(std::move(record));
-          data_moved = true;
-          changed.emplace(table, id);
-        }
-    list = std::move(kept);
   }
 
   if (tombstones.is_array()) {
@@ -292,10 +283,61 @@ void WifiRuntime::apply_difference(Json difference) {
     const std::string table = text_of(m, "table");
     const Json* record = member(m, "record");
     const std::string id = record ? text_of(*record, "id") : text_of(m, "id");
-    if (touched.count({table, id})) replay_mutation(tables, m);
+    if (touched.count({table, id})) {
+      replay_mutation(tables, m);
+      indexes_.erase(table);
+    }
   }
   if (data_moved) log_changes(changed, structure_moved);
   ++revision;
+}
+
+const WifiRuntime::TableIndex& WifiRuntime::index_of(const std::string& table, const Json& list) const {
+  TableIndex& index = indexes_[table];
+  if (index.size != list.size() || index.positions.size() > list.size()) {
+    index.positions.clear();
+    index.positions.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) index.positions.emplace(text_of(list[i], "id"), i);
+    index.size = list.size();
+  }
+  return index;
+}
+
+const Json* WifiRuntime::find_record(const std::string& table, const std::string& id) const {
+  auto list = tables.find(table);
+  if (list == tables.end() || !list->is_array()) return nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const TableIndex& index = index_of(table, *list);
+    auto it = index.positions.find(id);
+    if (it == index.positions.end()) return nullptr;
+    if (it->second < list->size() && text_of((*list)[it->second], "id") == id) return &(*list)[it->second];
+    indexes_.erase(table);  // the list moved under the index: taken again once
+  }
+  return nullptr;
+}
+
+Json* WifiRuntime::find_record(const std::string& table, const std::string& id) {
+  return const_cast<Json*>(std::as_const(*this).find_record(table, id));
+}
+
+bool WifiRuntime::remove_record(const std::string& table, const std::string& id) {
+  auto list = tables.find(table);
+  if (list == tables.end() || !list->is_array() || !find_record(table, id)) return false;
+  list->erase(std::remove_if(list->begin(), list->end(), [&](const Json& r) { return same_id(r, id); }), list->end());
+  indexes_.erase(table);
+  return true;
+}
+
+void WifiRuntime::append_record(const std::string& table, Json record) {
+  Json& list = tables[table];
+  if (list.is_null()) list = Json::array();
+  const std::string id = text_of(record, "id");
+  const TableIndex& current = index_of(table, list);
+  (void)current;
+  list.push_back(std::move(record));
+  TableIndex& index = indexes_[table];
+  index.positions[id] = list.size() - 1;
+  index.size = list.size();
 }
 
 void WifiRuntime::log_changes(const std::set<Key>& changed, bool structure_moved) {

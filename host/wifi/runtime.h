@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "host/wifi/compressed_data.h"
@@ -123,6 +124,16 @@ class WifiRuntime {
   bool is_applied(const std::string& op_uuid) const;
   void remember_applied(const std::string& op_uuid);
 
+  // The record `id` of `tables[table]`, found through an index of each table's ids (checked at each
+  // use, rebuilt for a table whose list moved under it), so a change costs the same in a table of
+  // ten or of ten thousand records. Null when there is none.
+  Json* find_record(const std::string& table, const std::string& id);
+  const Json* find_record(const std::string& table, const std::string& id) const;
+  // Appends `record` (its id not in the table) and keeps the index.
+  void append_record(const std::string& table, Json record);
+  // Takes the record `id` out of `tables[table]`: false when there was none.
+  bool remove_record(const std::string& table, const std::string& id);
+
   // A new one-time challenge (64 hexadecimal digits) for a login, and its use: true once, for a
   // challenge drawn here less than a minute ago.
   std::string new_challenge();
@@ -172,6 +183,12 @@ class WifiRuntime {
   void revoke_where(const std::function<bool(const std::string&)>& matches);
 
   mutable std::mutex mutex_;
+  struct TableIndex {
+    std::unordered_map<std::string, std::size_t> positions;
+    std::size_t size = 0;  // of the list the positions were taken from
+  };
+  const TableIndex& index_of(const std::string& table, const Json& list) const;
+  mutable std::map<std::string, TableIndex> indexes_;
   std::uint64_t data_generation_ = 0;
   // The changes of each generation (a device write, a difference, a snapshot), oldest first, bounded
   // by kChangeLogEntries and kChangeLogBytes; a tag of a generation from `log_floor_` on can be

@@ -50,6 +50,28 @@ struct WifiRuntimeRules : ::testing::Test {
   }
 };
 
+// Records are found by id through an index; a deletion and a creation that leave a table as long
+// as before must not leave it pointing at the wrong record.
+TEST_F(WifiRuntimeRules, RecordsAreFoundByIdAfterDeletionsAndCreationsOfEveryOrigin) {
+  rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}},
+                          {"tables", {{"provisions_stocks", {{{"id", "p1"}}, {{"id", "p2"}}, {{"id", "p3"}}}}}}});
+  const std::string token = rt->create_session(rt->comptes[0], "Téléphone");
+  ASSERT_NE(rt->find_record("provisions_stocks", "p3"), nullptr);
+  ASSERT_EQ(write(token, {{"op_uuid", "op-d"}, {"type", "delete"}, {"table", "provisions_stocks"}, {"id", "p1"}}).status, 200);
+  ASSERT_EQ(write(token, upsert("op-n", "p4")).status, 200);
+  rt->apply_difference(Json{{"tombstones_ajoutes", {{{"table", "provisions_stocks"}, {"id", "p2"}, {"deleted_at", "x"}}}},
+                            {"tables", {{"provisions_stocks", {{{"id", "p5"}}}}}}});
+  rt->apply_difference(Json{{"tables", {{"provisions_stocks", {{{"id", "p3"}, {"n", 3}}, {{"id", "p5"}, {"n", 5}}}}}}});
+  EXPECT_EQ(ids("provisions_stocks"), (std::vector<std::string>{"p3", "p4", "p5"}));
+  EXPECT_EQ(rt->tables["provisions_stocks"][2]["n"], 5);
+  for (const char* id : {"p3", "p4", "p5"}) EXPECT_EQ(text_of(*rt->find_record("provisions_stocks", id), "id"), id);
+  for (const char* id : {"p1", "p2", "p9"}) EXPECT_EQ(rt->find_record("provisions_stocks", id), nullptr) << id;
+  // A list replaced by a snapshot is indexed again.
+  rt->apply_snapshot(Json{{"tables", {{"provisions_stocks", {{{"id", "q1"}}, {{"id", "q2"}}, {{"id", "q3"}}}}}}});
+  EXPECT_EQ(rt->find_record("provisions_stocks", "p3"), nullptr);
+  EXPECT_NE(rt->find_record("provisions_stocks", "q2"), nullptr);
+}
+
 // A difference changes only what it names; a device write not pulled yet stays over it.
 TEST_F(WifiRuntimeRules, DifferenceChangesOnlyWhatItNamesAndKeepsDeviceWritesNotYetPulled) {
   rt->apply_snapshot(Json{{"comptes", {account("c1", "awa", "gestionnaire")}},
