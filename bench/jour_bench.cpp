@@ -9,6 +9,7 @@
 // Usage: jour_bench [rounds=9] [records per module=10000] [foyer|pire|tous=tous]
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -168,6 +169,25 @@ Figures run(const char* name, json (*record_of)(const catalogue::ModuleDefinitio
     f.answer_bytes = answer.value.dump().size();
   }
   sqlite3_close(bare);
+  gate.reset();
+  store.reset();
+  // Once: the same file as the version before kept it (none of the day's columns), then opened - the
+  // columns added and filled from every record in the opening transaction.
+  std::string downgrade = "DELETE FROM meta WHERE cle = 'colonnes_enregistrements'; PRAGMA user_version = 3;";
+  for (const auto& module : catalogue::modules()) {
+    const auto kept = module.indexed_keys();
+    for (const auto& c : catalogue::stored_columns(module))
+      if (std::find(kept.begin(), kept.end(), c.cle) == kept.end())
+        downgrade += "DROP INDEX IF EXISTS " + module.table + "_" + c.cle + "; DROP INDEX IF EXISTS " + module.table + "_" +
+                     c.cle + "_1; ALTER TABLE " + module.table + " DROP COLUMN " + c.cle + ";";
+  }
+  sqlite3* old = nullptr;
+  sqlite3_open(file.string().c_str(), &old);
+  sqlite3_exec(old, downgrade.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(old);
+  const auto opening = Clock::now();
+  store::Store::open(file);
+  const double upgrade = ms_since(opening);
   f.read = benchkit::median(reads);
   f.day = benchkit::median(days);
   f.members = benchkit::median(members);
@@ -177,6 +197,7 @@ Figures run(const char* name, json (*record_of)(const catalogue::ModuleDefinitio
   std::printf("  bare SQLite read:    median %.1f ms\n", f.read);
   std::printf("  (every member the rule names read from the documents: median %.1f ms)\n", f.members);
   std::printf("  ratio aujourdhui / bare read: %.2f\n", f.read > 0 ? f.day / f.read : 0.0);
+  std::printf("  opening it as a version-3 file (columns added and filled): %.0f ms\n", upgrade);
   return f;
 }
 
