@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 
 namespace domelia::catalogue {
 
 extern const unsigned char modules_json[];
 extern const std::size_t modules_json_size;
+extern const unsigned char aujourdhui_json[];
+extern const std::size_t aujourdhui_json_size;
 
 namespace {
 
@@ -58,6 +61,75 @@ std::vector<std::string> ModuleDefinition::indexed_keys() const {
     if (std::find(keys.begin(), keys.end(), colonnes[i]) == keys.end()) keys.push_back(colonnes[i]);
   }
   return keys;
+}
+
+namespace {
+
+std::map<std::string, std::vector<StoredColumn>> build_stored_columns() {
+  const auto day = nlohmann::json::parse(
+      std::string_view(reinterpret_cast<const char*>(aujourdhui_json), aujourdhui_json_size));
+  const auto& alert = day.at("alerte_stock");
+  std::map<std::string, std::vector<StoredColumn>> out;
+  for (const auto& m : modules()) {
+    auto& columns = out[m.table];
+    std::vector<std::string> keys = m.indexed_keys();
+    if (auto it = day.at("champs").find(m.table); it != day.at("champs").end()) {
+      for (const auto& k : *it) {
+        const auto key = k.get<std::string>();
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+      }
+    }
+    for (const auto& key : keys) columns.push_back({key, nullptr, ""});
+    const auto flag = [&](const char* cle, nlohmann::json condition) { columns.push_back({cle, std::move(condition), ""}); };
+    if (m.table == "menus_repas") columns.push_back({kDateRepasColumn, nullptr, "date_repas"});
+    if (m.table == "taches_menage")
+      flag(kTacheOuverteColumn, {{"different", nlohmann::json::array({"statut", day.at("statut_tache_terminee")})}});
+    if (m.table == "personnel_maison")
+      flag(kSalaireDuColumn, {{"non", {{"inferieurOuEgal", nlohmann::json::array({"reste_a_payer", 0})}}}});
+    if (m.table == "budget_foyer")
+      flag(kFactureOuverteColumn, {{"different", nlohmann::json::array({"statut", day.at("statut_facture_payee")})}});
+    if (m.table == "provisions_stocks") columns.push_back({kPeremptionColumn, nullptr, "date_peremption"});
+    if (m.id == alert.at("module").get<std::string>()) {
+      const auto* indicator = [&]() -> const Indicator* {
+        for (const auto& i : m.indicateurs)
+          if (i.libelle == alert.at("indicateur").get<std::string>()) return &i;
+        return nullptr;
+      }();
+      if (!indicator) throw std::runtime_error("aujourdhui.json: indicateur d'alerte introuvable");
+      flag(kAlerteStockColumn, indicator->formule.at("filtre"));
+    }
+  }
+  return out;
+}
+
+const std::map<std::string, std::vector<StoredColumn>>& all_stored_columns() {
+  static const auto built = build_stored_columns();
+  return built;
+}
+
+}  // namespace
+
+const std::vector<StoredColumn>& stored_columns(const ModuleDefinition& module) {
+  return all_stored_columns().at(module.table);
+}
+
+std::optional<std::string> date_key(const nlohmann::json& value) {
+  if (!value.is_string()) return std::nullopt;
+  const auto& d = value.get_ref<const std::string&>();
+  if (d.size() != 10 || d[2] != '/' || d[5] != '/') return std::nullopt;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (d[i] < '0' || d[i] > '9') return std::nullopt;
+  return d.substr(6, 4) + d.substr(3, 2) + d.substr(0, 2);
+}
+
+const std::string& stored_columns_signature() {
+  static const std::string text = [] {
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [table, columns] : all_stored_columns())
+      for (const auto& c : columns) j[table].push_back({c.cle, c.condition, c.date});
+    return j.dump();
+  }();
+  return text;
 }
 
 std::vector<ModuleDefinition> parse_catalogue(std::string_view json_text) {

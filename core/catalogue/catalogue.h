@@ -66,6 +66,34 @@ std::string local_date(std::chrono::system_clock::time_point now);
 // Prefix-YYYY-NNNN where NNNN are the last four digits of the millisecond clock.
 std::string auto_code(std::string_view prefix, std::chrono::system_clock::time_point now);
 
+// A column a module table keeps beside the record, so that a reader can choose rows without opening
+// the documents, worked out at every write: a copy of the member `cle`; or, when `condition` is set, 1
+// or 0 as the record meets it (indexed: only its 1s); or, when `date` names a member, that member's
+// DD/MM/YYYY date as YYYYMMDD text, to compare and index (null for anything else).
+struct StoredColumn {
+  std::string cle;
+  nlohmann::json condition;
+  std::string date;
+};
+
+// The columns of a module table besides `donnees`, `id` first: its indexed keys, the members the
+// household's day reads (catalogue/aujourdhui.json `champs`), then the day's flags and date keys.
+const std::vector<StoredColumn>& stored_columns(const ModuleDefinition& module);
+// The day's columns: the stock-alert flag (the condition of the indicator `alerte_stock` names),
+// provisions' use-by and menus' dates as keys, chores not done, wages still owed, bills not paid.
+inline constexpr const char* kAlerteStockColumn = "regle_alerte_stock";
+inline constexpr const char* kPeremptionColumn = "regle_peremption";
+inline constexpr const char* kDateRepasColumn = "regle_date_repas";
+inline constexpr const char* kTacheOuverteColumn = "regle_tache_ouverte";
+inline constexpr const char* kSalaireDuColumn = "regle_salaire_du";
+inline constexpr const char* kFactureOuverteColumn = "regle_facture_ouverte";
+// YYYYMMDD of a DD/MM/YYYY text (digits where digits go), else nothing: the order of the keys is the
+// order of the dates.
+std::optional<std::string> date_key(const nlohmann::json& value);
+// Every table's stored columns as one text: a store whose columns were written under another text
+// writes them again from the records.
+const std::string& stored_columns_signature();
+
 // Parses a catalogue text (exposed for tests).
 std::vector<ModuleDefinition> parse_catalogue(std::string_view json_text);
 

@@ -385,20 +385,91 @@ json calculer(const std::map<std::string, std::vector<json>>& tables, std::int64
   return resultat;
 }
 
+namespace {
+
+// A date member as YYYYMMDD when it has the DD/MM/YYYY shape, to compare in SQL (on the few rows a flag
+// chose; menus and use-by dates keep this key as an indexed column): the rows chosen by dates are a
+// wider set than the rule's (an impossible date such as 31/02 passes), never a narrower one, and
+// `calculer` then applies the rule itself to them.
+std::string date_sql(const char* membre, const std::string& comparaison) {
+  const std::string c = store::quoted_identifier(membre);
+  return "(" + c + " GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]' AND (substr(" + c + ", 7, 4) || substr(" + c +
+         ", 4, 2) || substr(" + c + ", 1, 2)) " + comparaison + ")";
+}
+
+std::string cle_date(std::int64_t jour) {
+  const std::string d = date_de(jour);
+  return d.substr(6, 4) + d.substr(3, 2) + d.substr(0, 2);
+}
+
+// A flag written with each record: the literal 1 lets SQLite read the index of its 1s alone.
+std::string ouverte(const char* drapeau) { return store::quoted_identifier(drapeau) + " = 1 AND "; }
+
+}  // namespace
+
+// Only the rows that may give a line are read, from the tables' stored columns (the members the rule
+// names, its flags and date keys, written with each record: catalogue::stored_columns): a household's
+// years of done chores, paid bills and served menus stay unread. Each table's condition keeps every row
+// the rule could answer.
 json aujourdhui(store::Store& store, const std::vector<std::string>& tables) {
   const auto structure = store::read_setting(store, store::KeyValueTable::parametres, "structure");
   std::string pays;
   if (structure && structure->is_object()) pays = texte(*structure, "paysCode");
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(store.now().time_since_epoch()).count();
+  const json& r = regle();
+  const std::int64_t aujourd_hui = jour_local(ms, pays);
+  const auto voit = [&](const char* table) { return std::find(tables.begin(), tables.end(), table) != tables.end(); };
+  const auto champs = [&](const char* table) { return r.at("champs").at(table).get<std::vector<std::string>>(); };
+
   std::map<std::string, std::vector<json>> lues;
   store.read([&](store::Database& db) {
-    for (const auto& table : tables) {
-      const auto& module = store::module_for_table(table);
-      const auto& champs = regle().at("champs").at(table).get<std::vector<std::string>>();
-      lues[table] = store::select_members(db, module, champs, store::Selection::reelles);
+    const auto lire = [&](const char* table, const std::string& condition, const std::vector<json>& valeurs) {
+      return store::select_columns(db, store::module_for_table(table), champs(table), condition, valeurs);
+    };
+    // Menus from today to the end of the shopping list's week (À cuisiner's two days are among them).
+    const std::int64_t fin_menus =
+        aujourd_hui + std::max(r.at("jours_menus_cuisiner").get<std::int64_t>(), r.at("jours_menus_courses").get<std::int64_t>());
+    if (voit(kMenus)) {
+      lues[kMenus] = lire(kMenus, store::quoted_identifier(catalogue::kDateRepasColumn) + " BETWEEN ? AND ?",
+                          {cle_date(aujourd_hui), cle_date(fin_menus - 1)});
+    }
+    if (voit(kProvisions)) {
+      // To buy (the flag), to use soon, and every provision a coming menu may name.
+      std::string condition = store::quoted_identifier(catalogue::kAlerteStockColumn) + " = 1 OR " +
+                              store::quoted_identifier(catalogue::kPeremptionColumn) + " <= ?";
+      std::vector<json> valeurs = {cle_date(aujourd_hui + r.at("jours_peremption").get<std::int64_t>())};
+      json noms = json::array();
+      if (auto it = lues.find(kMenus); it != lues.end())
+        for (const auto& m : it->second) {
+          const std::string reference = trim(texte(m, "code_article"));
+          if (!reference.empty()) noms.push_back(reference);
+        }
+      if (!noms.empty()) {
+        // The rule trims names of the blanks below; a name kept as something else than text is read
+        // whatever it says.
+        for (const char* membre : {"code_article", "designation"}) {
+          const std::string c = store::quoted_identifier(membre);
+          condition += " OR typeof(" + c + ") NOT IN ('text', 'null') OR trim(" + c + ", ?) IN (SELECT value FROM json_each(?))";
+          valeurs.push_back(" \t\n\r\f\v");
+          valeurs.push_back(noms.dump());
+        }
+      }
+      lues[kProvisions] = lire(kProvisions, condition, valeurs);
+    }
+    if (voit(kTaches)) {
+      lues[kTaches] = lire(kTaches, ouverte(catalogue::kTacheOuverteColumn) + date_sql("date_prevue", "<= ?"),
+                           {cle_date(aujourd_hui)});
+    }
+    if (voit(kPersonnel)) {
+      lues[kPersonnel] = lire(kPersonnel, ouverte(catalogue::kSalaireDuColumn) + date_sql("date_paie", "<= ?"),
+                              {cle_date(aujourd_hui).substr(0, 6) + "99"});
+    }
+    if (voit(kBudget)) {
+      lues[kBudget] = lire(kBudget, ouverte(catalogue::kFactureOuverteColumn) + date_sql("date_echeance", "<= ?"),
+                           {cle_date(aujourd_hui + r.at("jours_echeance").get<std::int64_t>())});
     }
     return 0;
   });
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(store.now().time_since_epoch()).count();
   return calculer(lues, ms, pays);
 }
 

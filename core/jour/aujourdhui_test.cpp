@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,17 @@
 #include "core/comptes/comptes.h"
 #include "core/security/credential.h"
 #include "core/fiches/fiches.h"
+#include "core/catalogue/formulas.h"
+#include "core/fiches/lot.h"
 #include "core/fiches/profil.h"
+#include "core/fiches/restauration.h"
+#include "core/samples/samples.h"
+#include "core/store/module_rows.h"
+#include "core/store/raw_sql.h"
+#include "core/store/records.h"
+#include "core/store/settings.h"
 #include "core/store/test_store.h"
+#include "core/sync/paquet.h"
 
 using namespace domelia;
 using nlohmann::json;
@@ -183,4 +193,220 @@ TEST_F(AujourdhuiCommand, ARestrictedAccountSeesOnlyTheGroupsOfItsModules) {
   EXPECT_TRUE(group(seen.value, "payer").is_null()) << seen.value.dump();
   EXPECT_EQ(seen.value.dump().find("Loyer"), std::string::npos);
   EXPECT_EQ(titles(group(today(), "payer")), std::vector<std::string>{"Loyer"}) << "the owner sees every module";
+}
+
+// The command reads only the rows that may give a line, from columns each write keeps beside the record.
+// Whatever the choice of rows, the answer must be the rule's own over the whole tables.
+namespace {
+
+void put_household(store::Store& store, const json& tables) {
+  store.write([&](store::Database& db) {
+    for (const auto& [table, records] : tables.items())
+      for (const auto& r : records) store::put_row(db, store::module_for_table(table), r);
+  });
+}
+
+void set_country(store::Store& store, const std::string& pays) {
+  store::write_setting(store, store::KeyValueTable::parametres, "structure", {{"paysCode", pays}});
+}
+
+// Every stored column that does not say what its record says, as "table id column".
+std::vector<std::string> columns_disagreeing(store::Store& store) {
+  std::vector<std::string> out;
+  store.read([&](store::Database& db) {
+    for (const auto& module : catalogue::modules()) {
+      const auto& columns = catalogue::stored_columns(module);
+      std::string sql = "SELECT donnees";
+      for (const auto& c : columns) sql += ", " + store::quoted_identifier(c.cle);
+      auto query = db.prepare(sql + " FROM " + store::quoted_identifier(module.table));
+      while (query.step()) {
+        const json record = json::parse(query.text(0));
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+          const auto& c = columns[i];
+          const json member = record.value(c.cle, json());
+          json expected;
+          if (!c.date.empty()) {
+            // DD/MM/YYYY as YYYYMMDD; anything else, nothing.
+            const json d = record.value(c.date, json());
+            const std::string t = d.is_string() ? d.get<std::string>() : "";
+            bool shaped = t.size() == 10;
+            for (std::size_t k = 0; shaped && k < 10; ++k)
+              shaped = k == 2 || k == 5 ? t[k] == '/' : t[k] >= '0' && t[k] <= '9';
+            expected = shaped ? json(t.substr(6, 4) + t.substr(3, 2) + t.substr(0, 2)) : json();
+          } else if (!c.condition.is_null()) expected = catalogue::evaluate_condition(c.condition, record) ? 1 : 0;
+          else if (c.cle == "est_exemple" || c.cle == "est_formation") expected = member == true ? 1 : 0;
+          else if (member.is_boolean()) expected = member.get<bool>() ? 1 : 0;
+          else if (member.is_structured()) expected = member.dump();
+          else expected = member;
+          if (query.value(int(i + 1)) != expected)
+            out.push_back(module.table + " " + record.value("id", "") + " " + c.cle);
+        }
+      }
+    }
+    return 0;
+  });
+  return out;
+}
+
+std::int64_t rows_of(store::Store& store, const std::string& table) {
+  return store::count_records(store, false).at(table) + store::count_records(store, true).at(table);
+}
+
+}  // namespace
+
+TEST(AujourdhuiStore, TheSharedVectorsAnsweredFromAStore) {
+  for (const auto& c : read_vectors().at("cas")) {
+    testkit::TempStore t;
+    t.now = std::chrono::system_clock::time_point(std::chrono::milliseconds(c.at("maintenant_ms").get<std::int64_t>()));
+    set_country(*t.store, c.at("paysCode"));
+    put_household(*t.store, c.at("tables"));
+    std::vector<std::string> tables;
+    for (const auto& [table, records] : c.at("tables").items()) tables.push_back(table);
+    EXPECT_EQ(jour::aujourdhui(*t.store, tables), c.value("attendu", json())) << c.at("nom").get<std::string>();
+  }
+}
+
+// Rows kept in odd shapes, each next to the edge of its table's choice, on Monday 14/12/2026 in Kinshasa.
+TEST(AujourdhuiStore, NoRowTheRuleAnswersIsLeftUnread) {
+  const json tables = json::parse(R"({
+    "provisions_stocks": [
+      {"id": "p-num", "code_article": 12, "designation": "Farine", "quantite_stock": 9, "seuil_alerte": 1},
+      {"id": "p-blancs", "code_article": "ART-MAN", "designation": " Manioc\t", "quantite_stock": 9, "seuil_alerte": 1},
+      {"id": "p-code", "code_article": "ART-HUI", "designation": "Huile", "quantite_stock": 1, "seuil_alerte": 2},
+      {"id": "p-statut", "code_article": "ART-SEL", "designation": "Sel", "quantite_stock": 40, "seuil_alerte": 2, "statut": "Stock bas"},
+      {"id": "p-texte", "code_article": "ART-SUC", "designation": "Sucre", "quantite_stock": "0", "seuil_alerte": ""},
+      {"id": "p-perime", "code_article": "ART-LAI", "designation": "Lait", "quantite_stock": 5, "seuil_alerte": 1, "date_peremption": "21/12/2026"},
+      {"id": "p-loin", "code_article": "ART-THE", "designation": "Thé", "quantite_stock": 5, "seuil_alerte": 1, "date_peremption": "22/12/2026"},
+      {"id": "p-double", "code_article": "ART-MAN", "designation": "Manioc bis", "quantite_stock": 0, "seuil_alerte": 1}
+    ],
+    "menus_repas": [
+      {"id": "m-num", "date_repas": "14/12/2026", "plat_principal": "Beignets", "code_article": "12", "statut": "Planifié"},
+      {"id": "m-nom", "date_repas": "20/12/2026", "plat_principal": "Chikwangue", "code_article": "Manioc", "statut": "Planifié"},
+      {"id": "m-code", "date_repas": "15/12/2026", "plat_principal": "Frites", "code_article": " ART-MAN ", "statut": "Planifié"},
+      {"id": "m-hors", "date_repas": "21/12/2026", "plat_principal": "Riz", "code_article": "ART-HUI", "statut": "Planifié"},
+      {"id": "m-hier", "date_repas": "13/12/2026", "plat_principal": "Pondu", "code_article": "ART-HUI"},
+      {"id": "m-perdu", "date_repas": "16/12/2026", "plat_principal": "Fufu", "code_article": "ART-XXX"}
+    ],
+    "taches_menage": [
+      {"id": "t-num", "designation": "Vitres", "date_prevue": "14/12/2026", "statut": 3},
+      {"id": "t-blanc", "designation": "Cour", "date_prevue": "01/01/2020", "statut": "Terminé "},
+      {"id": "t-fait", "designation": "Sol", "date_prevue": "01/12/2026", "statut": "Terminé"},
+      {"id": "t-demain", "designation": "Linge", "date_prevue": "15/12/2026", "statut": "À faire"},
+      {"id": "t-sans", "designation": "Rangement", "statut": "À faire"}
+    ],
+    "personnel_maison": [
+      {"id": "s-texte", "nom_complet": "Awa", "date_paie": "31/12/2026", "reste_a_payer": "15000"},
+      {"id": "s-solde", "nom_complet": "Jean", "date_paie": "01/12/2026", "reste_a_payer": 0},
+      {"id": "s-janvier", "nom_complet": "Paul", "date_paie": "01/01/2027", "reste_a_payer": 5000},
+      {"id": "s-ancien", "nom_complet": "Marie", "date_paie": "28/02/2024", "reste_a_payer": 2500.5}
+    ],
+    "budget_foyer": [
+      {"id": "b-bord", "designation": "Eau", "type_mouvement": "Sortie", "montant_mvt": 18000, "date_echeance": "21/12/2026", "statut": "À payer"},
+      {"id": "b-loin", "designation": "Loyer", "type_mouvement": "Sortie", "montant_mvt": 250000, "date_echeance": "22/12/2026"},
+      {"id": "b-paye", "designation": "Gaz", "type_mouvement": "Sortie", "montant_mvt": 9000, "date_echeance": "01/12/2026", "statut": "Payé"},
+      {"id": "b-impossible", "designation": "Internet", "type_mouvement": "Sortie", "montant_mvt": 20000, "date_echeance": "31/02/2026"},
+      {"id": "b-ancien", "designation": "Électricité", "type_mouvement": "Sortie", "montant_mvt": "12000", "date_echeance": "10/10/2019", "statut": "En retard"}
+    ]
+  })");
+  testkit::TempStore t;
+  const std::int64_t lundi_10h = 1797238800000;
+  t.now = std::chrono::system_clock::time_point(std::chrono::milliseconds(lundi_10h));
+  set_country(*t.store, "CD");
+  put_household(*t.store, tables);
+  std::vector<std::string> names;
+  for (const auto& [table, records] : tables.items()) names.push_back(table);
+  const json whole = jour::calculer(tables_of(tables), lundi_10h, "CD");
+  EXPECT_EQ(jour::aujourdhui(*t.store, names), whole) << whole.dump(1);
+  EXPECT_EQ(columns_disagreeing(*t.store), std::vector<std::string>{});
+  // The fixture reaches what it means to: named provisions found, odd statuses and amounts answered.
+  const std::string text = whole.dump();
+  for (const char* seen : {"Vitres", "Cour", "Awa", "Marie", "Eau", "Électricité", "Beignets", "Frites", "Sel", "Sucre", "Lait"})
+    EXPECT_NE(text.find(seen), std::string::npos) << seen;
+  EXPECT_EQ(whole.at("courses").at("introuvables").size(), 1u) << "only Fufu's provision is missing, not Chikwangue's";
+}
+
+// Whatever brings a record into a table, its stored columns say what the record says.
+TEST(AujourdhuiStore, EveryWritePathKeepsTheStoredColumnsTrue) {
+  const json riz = {{"code_article", "ART-RIZ"}, {"designation", "Riz"}, {"quantite_stock", 0}, {"seuil_alerte", 2}};
+  const json chore = {{"designation", "Vaisselle"}, {"date_prevue", "24/11/2026"}, {"frequence", "Quotidienne"},
+                      {"statut", "À faire"}};
+  struct Path {
+    const char* name;
+    const char* table;
+    std::function<void(testkit::TempStore&)> write;
+  };
+  const std::vector<Path> paths = {
+      {"save, then an update out of alert", "provisions_stocks",
+       [&](testkit::TempStore& t) {
+         json saved = fiches::save_record(*t.store, "provisions_stocks", riz, "Maman");
+         saved.erase("op_uuid");  // a new change, not the same one arriving again
+         saved["quantite_stock"] = 9;
+         saved["statut"] = "À racheter";
+         fiches::save_record(*t.store, "provisions_stocks", saved, "Maman");
+       }},
+      {"a training save", "taches_menage",
+       [&](testkit::TempStore& t) { fiches::save_record(*t.store, "taches_menage", chore, "Maman", true); }},
+      {"a chore done, and the next one it makes", "taches_menage",
+       [&](testkit::TempStore& t) {
+         json saved = fiches::save_record(*t.store, "taches_menage", chore, "Maman");
+         saved.erase("op_uuid");
+         saved["statut"] = "Terminé";
+         fiches::save_record(*t.store, "taches_menage", saved, "Maman");
+         ASSERT_EQ(rows_of(*t.store, "taches_menage"), 2);
+       }},
+      {"a batch import", "budget_foyer",
+       [&](testkit::TempStore& t) {
+         fiches::save_records(*t.store,
+                              {{"budget_foyer", {{"designation", "Eau"}, {"montant_mvt", 18000}, {"date_echeance", "01/12/2026"}}},
+                               {"personnel_maison", {{"nom_complet", "Awa"}, {"montant_verse", true}}}},
+                              "Maman", fiches::BatchMode::all_or_nothing);
+       }},
+      {"a restore", "provisions_stocks",
+       [&](testkit::TempStore& t) {
+         fiches::replace_module_tables(
+             *t.store, {{"provisions_stocks", {{{"id", "p1"}, {"designation", "Sel"}, {"statut", "Stock bas"}, {"unite", true}}}}},
+             "Maman");
+       }},
+      {"the samples", "menus_repas", [&](testkit::TempStore& t) { samples::load_samples(*t.store, "Maman"); }},
+      {"a device's package", "provisions_stocks",
+       [&](testkit::TempStore& t) {
+         testkit::TempStore phone;
+         fiches::save_record(*phone.store, "provisions_stocks", riz, "Awa");
+         auto imported = sync::import_package(*t.store, sync::export_package(*phone.store).fichier.contenu, "Maman");
+         ASSERT_TRUE(imported.ok) << imported.error;
+       }},
+  };
+  for (const auto& p : paths) {
+    testkit::TempStore t;
+    p.write(t);
+    EXPECT_GT(rows_of(*t.store, p.table), 0) << p.name;
+    EXPECT_EQ(columns_disagreeing(*t.store), std::vector<std::string>{}) << p.name;
+  }
+}
+
+// A store of the version before has none of the day's columns: opening it adds them and fills them from
+// the records, in the transaction that changes its version.
+TEST(AujourdhuiStore, AStoreOfTheVersionBeforeGetsItsColumnsOnOpening) {
+  testkit::TempStore t;
+  t.now = std::chrono::system_clock::time_point(std::chrono::milliseconds(1797238800000));
+  set_country(*t.store, "CD");
+  put_household(*t.store, json::parse(R"({
+    "provisions_stocks": [{"id": "p1", "designation": "Riz", "quantite_stock": 0, "seuil_alerte": 1}],
+    "taches_menage": [{"id": "t1", "designation": "Sol", "date_prevue": "01/12/2026", "statut": "À faire"}]})"));
+  const json before = jour::aujourdhui(*t.store, catalogue::module_tables());
+  t.store.reset();
+  std::string downgrade = "DELETE FROM meta WHERE cle = 'colonnes_enregistrements'; PRAGMA user_version = 3;";
+  for (const auto& module : catalogue::modules()) {
+    const auto kept = module.indexed_keys();
+    for (const auto& c : catalogue::stored_columns(module))
+      if (std::find(kept.begin(), kept.end(), c.cle) == kept.end())
+        downgrade += "DROP INDEX IF EXISTS " + module.table + "_" + c.cle + "; DROP INDEX IF EXISTS " + module.table +
+                     "_" + c.cle + "_1; ALTER TABLE " + module.table + " DROP COLUMN " + c.cle + ";";
+  }
+  testkit::raw_sql(t.file(), downgrade);
+  t.reopen();
+  EXPECT_EQ(columns_disagreeing(*t.store), std::vector<std::string>{});
+  EXPECT_EQ(jour::aujourdhui(*t.store, catalogue::module_tables()), before);
+  EXPECT_EQ(before.at("groupes").at(2).at("lignes").at(0).at("titre"), "Sol");
+  EXPECT_EQ(before.at("groupes").at(0).at("lignes").at(0).at("titre"), "Riz");
 }

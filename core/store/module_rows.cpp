@@ -1,7 +1,9 @@
 #include "core/store/module_rows.h"
 
+#include <algorithm>
 #include <unordered_map>
 
+#include "core/catalogue/formulas.h"
 #include "core/json/bornes.h"
 
 namespace domelia::store {
@@ -12,8 +14,8 @@ namespace {
 
 // The statements of one module table, written once: the catalogue never changes while the program runs.
 struct ModuleSql {
-  std::vector<std::string> keys;
-  std::string insert, find, remove;
+  std::vector<catalogue::StoredColumn> columns;
+  std::string insert, find, remove, rewrite;
   std::string count_training, count_real;
 };
 
@@ -22,14 +24,16 @@ const ModuleSql& sql_for(const catalogue::ModuleDefinition& module) {
     std::unordered_map<std::string, ModuleSql> built;
     for (const auto& m : catalogue::modules()) {
       ModuleSql sql;
-      sql.keys = m.indexed_keys();
-      std::string columns, marks;
-      for (const auto& key : sql.keys) {
-        columns += quoted_identifier(key) + ", ";
+      sql.columns = catalogue::stored_columns(m);
+      std::string columns, marks, sets;
+      for (const auto& column : sql.columns) {
+        columns += quoted_identifier(column.cle) + ", ";
         marks += "?, ";
+        if (column.cle != "id") sets += (sets.empty() ? "" : ", ") + quoted_identifier(column.cle) + " = ?";
       }
       const auto table = quoted_identifier(m.table);
       sql.insert = "INSERT OR REPLACE INTO " + table + " (" + columns + "donnees) VALUES (" + marks + "?)";
+      sql.rewrite = "UPDATE " + table + " SET " + sets + " WHERE rowid = ?";
       sql.find = "SELECT donnees FROM " + table + " WHERE id = ?";
       sql.remove = "DELETE FROM " + table + " WHERE id = ?";
       // The literal 1 lets SQLite use the index that holds only training records; the real ones are
@@ -51,6 +55,29 @@ json stored_record(std::string_view text) {
   json record = json_bounds::parse(text);
   if (record.is_discarded()) throw StoreError("Un enregistrement de la base est illisible.");
   return record;
+}
+
+// Binds the stored columns of `record` from `first` on (`id` is left out when `with_id` is false) and
+// answers the next free index.
+int bind_columns(Statement& st, const ModuleSql& sql, const json& record, bool with_id, int first) {
+  int i = first;
+  for (const auto& column : sql.columns) {
+    if (column.cle == "id" && !with_id) continue;
+    if (!column.date.empty()) {
+      auto it = record.find(column.date);
+      auto key = it == record.end() ? std::nullopt : catalogue::date_key(*it);
+      if (key) st.bind(i++, *key);
+      else st.bind_null(i++);
+    } else if (!column.condition.is_null()) {
+      st.bind(i++, std::int64_t(catalogue::evaluate_condition(column.condition, record) ? 1 : 0));
+    } else if (column.cle == "est_exemple" || column.cle == "est_formation") {
+      st.bind(i++, std::int64_t(is_true(record, column.cle.c_str()) ? 1 : 0));
+    } else {
+      auto it = record.find(column.cle);
+      st.bind_value(i++, it == record.end() ? json() : *it);
+    }
+  }
+  return i;
 }
 
 }  // namespace
@@ -79,16 +106,7 @@ void put_row(Database& db, const catalogue::ModuleDefinition& module, const json
   }
   const auto& sql = sql_for(module);
   auto insert = db.prepare(sql.insert);
-  int i = 1;
-  for (const auto& key : sql.keys) {
-    if (key == "est_exemple" || key == "est_formation") {
-      insert.bind(i++, std::int64_t(is_true(record, key.c_str()) ? 1 : 0));
-    } else {
-      auto it = record.find(key);
-      insert.bind_value(i++, it == record.end() ? json() : *it);
-    }
-  }
-  insert.bind(i, text);
+  insert.bind(bind_columns(insert, sql, record, true, 1), text);
   insert.run();
 }
 
@@ -135,6 +153,48 @@ std::vector<json> select_members(Database& db, const catalogue::ModuleDefinition
     rows.push_back(std::move(record));
   }
   return rows;
+}
+
+std::vector<json> select_columns(Database& db, const catalogue::ModuleDefinition& module,
+                                const std::vector<std::string>& keys, const std::string& condition,
+                                const std::vector<json>& values) {
+  const auto& columns = sql_for(module).columns;
+  std::string sql = "SELECT id, est_exemple";
+  for (const auto& key : keys) {
+    const bool stored = std::any_of(columns.begin(), columns.end(), [&](const auto& c) { return c.cle == key; });
+    if (!stored) throw StoreError("Colonne absente de la table " + module.table + ".");
+    sql += ", " + quoted_identifier(key);
+  }
+  sql += " FROM " + quoted_identifier(module.table) + " WHERE est_formation = 0";
+  if (!condition.empty()) sql += " AND (" + condition + ")";
+  auto query = db.prepare(sql + " ORDER BY rowid");
+  for (std::size_t i = 0; i < values.size(); ++i) query.bind_value(int(i + 1), values[i]);
+  std::vector<json> rows;
+  while (query.step()) {
+    json record = {{"id", query.text(0)}, {"est_exemple", query.integer(1) == 1}};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!query.is_null(int(i + 2))) record[keys[i]] = query.value(int(i + 2));
+    }
+    rows.push_back(std::move(record));
+  }
+  return rows;
+}
+
+void rewrite_stored_columns(Database& db, const catalogue::ModuleDefinition& module) {
+  const auto& sql = sql_for(module);
+  std::vector<std::pair<std::int64_t, std::string>> rows;
+  {
+    auto query = db.prepare("SELECT rowid, donnees FROM " + quoted_identifier(module.table));
+    while (query.step()) rows.emplace_back(query.integer(0), query.text(1));
+  }
+  for (const auto& [rowid, text] : rows) {
+    // A document that no longer reads keeps its columns as they were: reading it fails as before.
+    const json record = json_bounds::parse(text);
+    if (record.is_discarded() || !record.is_object()) continue;
+    auto update = db.prepare(sql.rewrite);
+    update.bind(bind_columns(update, sql, record, false, 1), rowid);
+    update.run();
+  }
 }
 
 std::int64_t count_rows(Database& db, const catalogue::ModuleDefinition& module, bool training) {

@@ -1,7 +1,8 @@
 #pragma once
-// Row access to the five module tables: each row keeps the record as JSON and copies its indexed keys
-// into columns. Table and column names only ever come from the catalogue; values are always bound.
-// Callers hold the store's transaction.
+// Row access to the five module tables: each row keeps the record as JSON and its stored columns
+// (catalogue::stored_columns: indexed keys, members the household's day reads, the stock-alert flag).
+// Table and column names only ever come from the catalogue; values are always bound. Callers hold the
+// store's transaction.
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,15 @@ std::vector<nlohmann::json> select_rows(Database& db, const catalogue::ModuleDef
 // or 0, an object or a list as its JSON text.
 std::vector<nlohmann::json> select_members(Database& db, const catalogue::ModuleDefinition& module,
                                            const std::vector<std::string>& keys, Selection which);
+// The real records of the table that meet `condition` (SQL over the table's stored columns, its values
+// bound from `values`, in order; empty for all of them), as select_members answers them but read from
+// the stored columns `keys` alone: StoreError when one is not a stored column.
+std::vector<nlohmann::json> select_columns(Database& db, const catalogue::ModuleDefinition& module,
+                                           const std::vector<std::string>& keys, const std::string& condition,
+                                           const std::vector<nlohmann::json>& values);
+// Writes every row's stored columns again from its record (a store whose columns were written under
+// another catalogue).
+void rewrite_stored_columns(Database& db, const catalogue::ModuleDefinition& module);
 std::int64_t count_rows(Database& db, const catalogue::ModuleDefinition& module, bool training);
 
 // true only when the member is present and exactly the boolean true.

@@ -1,6 +1,9 @@
 #include "core/store/schema.h"
 
+#include <set>
+
 #include "core/catalogue/catalogue.h"
+#include "core/store/module_rows.h"
 #include "core/store/operations.h"
 #include "core/store/store.h"
 #include "core/store/tombstones.h"
@@ -34,11 +37,11 @@ void create_tables(Database& db) {
           "donnees TEXT NOT NULL)");
   for (const char* c : {"apprenant_id", "module_id", "etat"}) index(db, "formation", c);
 
-  // Each row keeps the record as JSON and its indexed keys as columns.
+  // Each row keeps the record as JSON and its stored columns.
   for (const auto& module : catalogue::modules()) {
-    const auto keys = module.indexed_keys();
     std::string columns = "id TEXT PRIMARY KEY NOT NULL";
-    for (std::size_t i = 1; i < keys.size(); ++i) columns += ", " + quoted_identifier(keys[i]);
+    for (const auto& c : catalogue::stored_columns(module))
+      if (c.cle != "id") columns += ", " + quoted_identifier(c.cle);
     db.exec("CREATE TABLE IF NOT EXISTS " + quoted_identifier(module.table) + " (" + columns +
             ", donnees TEXT NOT NULL)");
   }
@@ -65,6 +68,36 @@ void create_indexes(Database& db) {
   }
 }
 
+// The stored columns follow the catalogue: a column it names that a table lacks is added, and when the
+// columns were written under another catalogue (a store of version 3 or older has none of the day's)
+// every row's are written again from its record. Nothing happens when they are up to date.
+void bring_stored_columns_up_to_date(Database& db) {
+  const std::string& signature = catalogue::stored_columns_signature();
+  {
+    auto query = db.prepare("SELECT valeur FROM meta WHERE cle = 'colonnes_enregistrements'");
+    if (query.step() && query.text(0) == signature) return;
+  }
+  for (const auto& module : catalogue::modules()) {
+    std::set<std::string> present;
+    {
+      auto info = db.prepare("SELECT name FROM pragma_table_info(?)");
+      info.bind(1, module.table);
+      while (info.step()) present.insert(info.text(0));
+    }
+    for (const auto& c : catalogue::stored_columns(module)) {
+      if (!present.count(c.cle))
+        db.exec("ALTER TABLE " + quoted_identifier(module.table) + " ADD COLUMN " + quoted_identifier(c.cle));
+      // The day reads its rows through these: a flag's few 1s, a date key's range.
+      if (!c.condition.is_null()) flag_index(db, module.table, c.cle);
+      if (!c.date.empty()) index(db, module.table, c.cle);
+    }
+    rewrite_stored_columns(db, module);
+  }
+  auto put = db.prepare("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('colonnes_enregistrements', ?)");
+  put.bind(1, signature);
+  put.run();
+}
+
 }  // namespace
 
 void create_schema(Database& db) {
@@ -74,7 +107,10 @@ void create_schema(Database& db) {
   version_query.reset();
   if (version > kSchemaVersion)
     throw StoreError("Ce fichier de données vient d'une version plus récente de l'application.");
-  if (version == kSchemaVersion) return;
+  if (version == kSchemaVersion) {
+    bring_stored_columns_up_to_date(db);
+    return;
+  }
 
   // All in the caller's transaction with the version change: a stop at any moment leaves the file as
   // it was or fully brought up to date.
@@ -84,6 +120,7 @@ void create_schema(Database& db) {
   create_tombstone_rows(db);
   if (version == 1) move_tombstone_list_into_rows(db);
   create_operation_rows(db);
+  bring_stored_columns_up_to_date(db);
   db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 

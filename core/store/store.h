@@ -21,7 +21,7 @@
 
 namespace domelia::store {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
