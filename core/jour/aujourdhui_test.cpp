@@ -255,7 +255,8 @@ std::int64_t rows_of(store::Store& store, const std::string& table) {
 }  // namespace
 
 TEST(AujourdhuiStore, TheSharedVectorsAnsweredFromAStore) {
-  for (const auto& c : read_vectors().at("cas")) {
+  const json vectors = read_vectors();  // kept: a loop over a temporary's member would read freed memory
+  for (const auto& c : vectors.at("cas")) {
     testkit::TempStore t;
     t.now = std::chrono::system_clock::time_point(std::chrono::milliseconds(c.at("maintenant_ms").get<std::int64_t>()));
     set_country(*t.store, c.at("paysCode"));
