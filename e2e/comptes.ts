@@ -72,3 +72,21 @@ export function ajouterInvitations(p: Programme, liste: InvitationSemee[]): void
     `INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('invitations_equipe', ${texteSql(JSON.stringify(invitations))});`,
   );
 }
+
+/**
+ * Collaborators with an invitation each, in place before sharing starts: the salt of each one's
+ * credentials, by identifiant.
+ */
+export function inviterCollaborateurs(
+  p: Programme,
+  liste: { identifiant: string; nom_complet: string; role: string; pin: string; code: string }[],
+): Record<string, string> {
+  const seles: Record<string, string> = {};
+  const invitations = liste.map((c) => {
+    const { id, sel_hex } = ajouterCollaborateur(p, c);
+    seles[c.identifiant] = sel_hex;
+    return { code: c.code, collaborateur_id: id, identifiant: c.identifiant };
+  });
+  ajouterInvitations(p, invitations);
+  return seles;
+}

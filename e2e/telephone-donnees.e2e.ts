@@ -5,7 +5,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { BrowserContext, Page } from 'playwright-core';
 import { analyser } from './accessibilite';
-import { ajouterCollaborateur, ajouterInvitations } from './comptes';
+import { inviterCollaborateurs } from './comptes';
 import { formaterMontant } from '../ui/lib/montant';
 import { commande, pageDeverrouillee, preparerBanc } from './programme';
 import { activerPartage, connecterParHttp, ouvrirTelephone, preparerTelephone } from './telephone';
@@ -25,12 +25,7 @@ const seles: Record<string, string> = {};
 
 beforeAll(async () => {
   // Accounts and invitations are in place before sharing starts, so its first copy carries them.
-  const invitations = COLLABORATEURS.map((c) => {
-    const { id, sel_hex } = ajouterCollaborateur(banc.programme, c);
-    seles[c.identifiant] = sel_hex;
-    return { code: c.code, collaborateur_id: id, identifiant: c.identifiant };
-  });
-  ajouterInvitations(banc.programme, invitations);
+  Object.assign(seles, inviterCollaborateurs(banc.programme, COLLABORATEURS));
   port = await activerPartage(banc.programme);
   principal = await pageDeverrouillee(banc.navigateur, banc.programme, { viewport: { width: 1280, height: 900 } });
 });

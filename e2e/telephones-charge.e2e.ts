@@ -6,7 +6,7 @@
 import { randomUUID } from 'node:crypto';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { CATALOGUE, type DefinitionModule } from '../ui/core/catalogue';
-import { ajouterCollaborateur, ajouterInvitations } from './comptes';
+import { inviterCollaborateurs } from './comptes';
 import { commande, preparerBanc } from './programme';
 import { activerPartage, connecterParHttp } from './telephone';
 
@@ -41,12 +41,7 @@ function remplir(module: DefinitionModule, i: number, designation?: string): Enr
 const moduleDe = (table: string) => CATALOGUE.find((m) => m.table === table)!;
 
 beforeAll(async () => {
-  const invitations = COLLABORATEURS.map((c) => {
-    const { id, sel_hex } = ajouterCollaborateur(banc.programme, c);
-    seles[c.identifiant] = sel_hex;
-    return { code: c.code, collaborateur_id: id, identifiant: c.identifiant };
-  });
-  ajouterInvitations(banc.programme, invitations);
+  Object.assign(seles, inviterCollaborateurs(banc.programme, COLLABORATEURS));
   for (const module of CATALOGUE) {
     for (let debut = 0; debut < PAR_MODULE; debut += 2500) {
       const enregistrements = Array.from({ length: 2500 }, (_, k) => remplir(module, debut + k));

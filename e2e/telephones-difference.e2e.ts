@@ -4,7 +4,7 @@
 // every screen ends with the same records.
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { Page, Response } from 'playwright-core';
-import { ajouterCollaborateur, ajouterInvitations } from './comptes';
+import { inviterCollaborateurs } from './comptes';
 import { commande, preparerBanc } from './programme';
 import { activerPartage, connecterParHttp, ouvrirTelephone, preparerTelephone, type Telephone } from './telephone';
 
@@ -24,12 +24,7 @@ let port = 0;
 const code = (i: number) => `P${String(i).padStart(4, '0')}`;
 
 beforeAll(async () => {
-  const invitations = COLLABORATEURS.map((c) => {
-    const { id, sel_hex } = ajouterCollaborateur(banc.programme, c);
-    seles[c.identifiant] = sel_hex;
-    return { code: c.code, collaborateur_id: id, identifiant: c.identifiant };
-  });
-  ajouterInvitations(banc.programme, invitations);
+  Object.assign(seles, inviterCollaborateurs(banc.programme, COLLABORATEURS));
   // A household with some history, so a whole answer and a difference cannot be mistaken.
   const enregistrements = Array.from({ length: NOMBRE }, (_, i) => ({
     designation: `Provision ${code(i)}`, categorie: 'Céréales & Féculents', unite: 'Sac', quantite_stock: 5 + (i % 40),
